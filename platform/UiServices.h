@@ -1,0 +1,41 @@
+#pragma once
+// Every message box, file dialog, printer dialog, beep, wait cursor and document launch of the
+// program goes through this seam; tests install a scripted double.
+#include <optional>
+#include <string>
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Retry };
+
+struct FileDialogRequest {
+    std::string title;
+    std::string directory;
+    std::string fileName;
+    std::string filter;     // "Parameter files (*.par)" style, ";;" between entries
+    std::string extension;  // default extension without the dot
+};
+
+class IUiServices {
+public:
+    virtual ~IUiServices() = default;
+    virtual MsgAnswer MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
+                                 MsgIcon icon = MsgIcon::None) = 0;
+    virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
+    // Printer set-up; false when the user cancels.
+    virtual bool PrinterSetup() = 0;
+    virtual void Beep() = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Opens a document with the desktop's viewer; false when it cannot be started.
+    virtual bool LaunchDocument(const std::string& path) = 0;
+};
+
+// The services in force; a Qt implementation unless a test installed its own.
+IUiServices& Ui();
+// Installs services (not owned); nullptr restores the Qt implementation.
+void SetUi(IUiServices* services);
+// Caption of every message box (built-in text 57344, set by the application).
+void SetMessageCaption(const std::string& caption);
+const std::string& MessageCaption();
