@@ -17,8 +17,6 @@ struct LanguageInfo {
     std::string comment;
     std::string date; // date of last modification
     std::string fileName;
-
-    bool operator==(const LanguageInfo&) const = default;
 };
 
 // Language texts are slots 0..3999 (id - 10000); files carry slots 1..3999.

@@ -1,7 +1,8 @@
 #pragma once
 // The text server: every text the user sees, by text id. Ids 10000..13999 come from the language
 // in use (a language file or texts set at run time), then from a base language, then from the
-// built-in string table; every other id from the built-in table only.
+// built-in string table; ids up to 40000 outside that range from the built-in table only; ids above
+// 40000 always give the default text.
 #include "LanguageFile.h"
 #include "WinTypes.h"
 
