@@ -37,10 +37,11 @@ std::tm SystemLocalTime() {
     return local;
 }
 
-enum class WriteStep { Done, Open, Rewrite, Access };
+// Where an append failed: opening, a seek, read or write, or rewriting a cut file.
+enum class WriteFailure { None, Open, Io, Rewrite };
 
 struct WriteResult {
-    WriteStep failedStep;
+    WriteFailure failure;
     std::error_code error;
 };
 
@@ -77,7 +78,7 @@ std::error_code ReadKeptPart(int fd, std::string& kept) {
 WriteResult AppendCapped(const std::string& path, std::string_view text, bool create) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
     if (fd < 0) {
-        return {WriteStep::Open, LastError()};
+        return {WriteFailure::Open, LastError()};
     }
     struct stat status {};
     std::error_code error;
@@ -95,15 +96,15 @@ WriteResult AppendCapped(const std::string& path, std::string_view text, bool cr
         error = LastError();
     }
     if (error) {
-        return {WriteStep::Access, error};
+        return {WriteFailure::Io, error};
     }
     if (cut) {
         kept.append(text);
         if (auto rewriteError = ReplaceFile(path, Bytes(kept))) {
-            return {WriteStep::Rewrite, rewriteError};
+            return {WriteFailure::Rewrite, rewriteError};
         }
     }
-    return {WriteStep::Done, {}};
+    return {WriteFailure::None, {}};
 }
 
 } // namespace
@@ -185,14 +186,14 @@ BOOL CCommLog::FlushLog() {
 
 BOOL CCommLog::FlushLogLocked(std::optional<Failure>& report) {
     WriteResult result = AppendCapped(m_logPath, m_logBuffer, true);
-    if (result.failedStep == WriteStep::Done) {
+    if (result.failure == WriteFailure::None) {
         m_logBuffer.clear();
         m_failureReported = false;
         return TRUE;
     }
     if (!m_failureReported) {
         m_failureReported = true;
-        int textId = result.failedStep == WriteStep::Access ? kLogHandlingErrorText : kLogFileErrorText;
+        int textId = result.failure == WriteFailure::Io ? kLogHandlingErrorText : kLogFileErrorText;
         report = Failure{textId, FileErrorText(m_logPath, result.error)};
     }
     return FALSE;
@@ -222,7 +223,7 @@ void CCommLog::Trace(const std::string& text) {
 }
 
 void CCommLog::FlushTrace() {
-    if (AppendCapped(m_tracePath, m_traceBuffer, false).failedStep != WriteStep::Done) {
+    if (AppendCapped(m_tracePath, m_traceBuffer, false).failure != WriteFailure::None) {
         m_traceEnabled = false;
     }
     m_traceBuffer.clear();

@@ -5,6 +5,7 @@
 #include "Scrambler.h"
 #include "UiServices.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
