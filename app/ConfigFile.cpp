@@ -20,19 +20,19 @@ constexpr std::size_t kVersionOffset = 6;
 constexpr std::size_t kMaxVersionLength = 63;
 constexpr std::size_t kRecordHeadSize = 4;
 
-struct RecordSpec {
+struct RecordLayout {
     WORD tag;
     WORD size;
 };
 
-constexpr RecordSpec kPortRecord{1, 24};
-constexpr RecordSpec kReservedRecord{2, 1};
-constexpr RecordSpec kUserRecord{3, 32};
-constexpr RecordSpec kLanguageNameRecord{4, 31};
-constexpr RecordSpec kAddressRecord{5, 1};
-constexpr RecordSpec kLanguageNumberRecord{6, 1};
-constexpr RecordSpec kFamilyRecord{7, 1};
-constexpr RecordSpec kHardwareRecord{8, 1};
+constexpr RecordLayout kPortRecord{1, 24};
+constexpr RecordLayout kReservedRecord{2, 1};
+constexpr RecordLayout kUserRecord{3, 32};
+constexpr RecordLayout kLanguageNameRecord{4, 31};
+constexpr RecordLayout kAddressRecord{5, 1};
+constexpr RecordLayout kLanguageNumberRecord{6, 1};
+constexpr RecordLayout kFamilyRecord{7, 1};
+constexpr RecordLayout kHardwareRecord{8, 1};
 
 constexpr const char* kFormatErrorText = "Error in Format of configfile!";
 constexpr const char* kDefaultLanguageName = "default";
@@ -48,16 +48,16 @@ class RecordReader {
 
     bool AtEnd() const { return m_position >= m_length; }
 
-    const BYTE* Take(RecordSpec spec) {
-        if (m_length - m_position < kRecordHeadSize + spec.size) {
+    const BYTE* Take(RecordLayout layout) {
+        if (m_length - m_position < kRecordHeadSize + layout.size) {
             return nullptr;
         }
         WORD tag = static_cast<WORD>(m_image[m_position] | m_image[m_position + 1] << 8);
-        if (tag != spec.tag) {
+        if (tag != layout.tag) {
             return nullptr;
         }
         const BYTE* data = m_image + m_position + kRecordHeadSize;
-        m_position += kRecordHeadSize + spec.size;
+        m_position += kRecordHeadSize + layout.size;
         return data;
     }
 
@@ -77,11 +77,11 @@ void AppendDword(std::vector<BYTE>& image, std::uint32_t value) {
     AppendWord(image, static_cast<WORD>(value >> 16));
 }
 
-void AppendRecord(std::vector<BYTE>& image, RecordSpec spec, const void* data) {
-    AppendWord(image, spec.tag);
-    AppendWord(image, spec.size);
+void AppendRecord(std::vector<BYTE>& image, RecordLayout layout, const void* data) {
+    AppendWord(image, layout.tag);
+    AppendWord(image, layout.size);
     const BYTE* bytes = static_cast<const BYTE*>(data);
-    image.insert(image.end(), bytes, bytes + spec.size);
+    image.insert(image.end(), bytes, bytes + layout.size);
 }
 
 BOOL FormatError() {
