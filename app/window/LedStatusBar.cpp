@@ -18,8 +18,12 @@ constexpr int kConnectedLedOffset = 30;
 
 std::array<int, kStatusPartCount> StatusBarPartEdges(int w) {
     const int threeQuarters = (3 * w) / 4;
-    return {0, threeQuarters - kPromptOffset, threeQuarters - kHardwareOffset,
-            threeQuarters - kConnectedLedOffset, threeQuarters, w};
+    return {0,
+            threeQuarters - kPromptOffset,
+            threeQuarters - kHardwareOffset,
+            threeQuarters - kConnectedLedOffset,
+            threeQuarters,
+            w};
 }
 
 CLedStatusBar::CLedStatusBar(QWidget* parent)

@@ -78,9 +78,8 @@ BOOL CMainToolBar::Create() {
             checkGroup->addAction(action);
         }
         action->setEnabled(!g_LanguageEditMode);
-        connect(action, &QAction::triggered, this, [this, command = entry.command] {
-            emit CommandTriggered(command);
-        });
+        connect(action, &QAction::triggered, this,
+                [this, command = entry.command] { emit CommandTriggered(command); });
         QWidget* button = widgetForAction(action);
         button->setObjectName(QString::number(entry.command));
         button->installEventFilter(this);

@@ -8,7 +8,9 @@
 #include <array>
 
 // Registers the compiled-in pictures (needed once, as they live in a static library).
-static void InitPictures() { Q_INIT_RESOURCE(images); }
+static void InitPictures() {
+    Q_INIT_RESOURCE(images);
+}
 
 namespace {
 
