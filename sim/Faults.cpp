@@ -29,6 +29,8 @@ constexpr std::array kFaultSpecs{
 };
 
 constexpr int kByteMax = 0xFF;
+// A positive answer then carries request id + 0x50: never the negative-answer id 0x7F.
+constexpr std::uint8_t kWrongServiceShift = 0x10;
 
 std::optional<int> ParseNumber(std::string_view text, int base) {
     if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) {
@@ -100,7 +102,7 @@ bool FaultSet::AppliesTo(FaultKind kind, int service) const {
 
 Bytes DistortAnswer(const FaultSet& faults, int requestService, Bytes frame, std::size_t serviceOffset) {
     if (faults.AppliesTo(FaultKind::WrongService, requestService)) {
-        ++frame[serviceOffset];
+        frame[serviceOffset] = static_cast<std::uint8_t>(frame[serviceOffset] + kWrongServiceShift);
         frame.back() = ByteSum(frame.data(), frame.size() - 1);
     }
     if (faults.AppliesTo(FaultKind::BadChecksum, requestService)) {

@@ -17,7 +17,7 @@ enum class FaultKind {
     WrongSync,            // arg: the byte sent in place of the sync byte (default 0x54)
     WrongInvertedAddress, // the closing handshake byte has its lowest bit flipped
     Refuse,               // arg: service id (default: every service); negative answer
-    WrongService,         // arg: service id; the answer carries request id + 0x41
+    WrongService,         // arg: service id; the answer carries request id + 0x50
     BadChecksum,          // arg: service id; the answer's checksum is off by one
     ShortAnswer,          // arg: service id; the answer's last byte is not sent
     DropAfter,            // arg: N; after N answered telegrams the line goes dead
