@@ -35,12 +35,13 @@ void KelmController::Run() {
 
 std::optional<KelmController::TimePoint> KelmController::AwaitWakeUp() {
     const auto now = PtyLine::Clock::now();
-    if (streaming_ && now >= nextLine_ && !state_.LineDead()) {
+    const bool stream = streaming_ && !state_.LineDead();
+    if (stream && now >= nextLine_) {
         const std::string text = OfflineLine(state_.With([](ControllerData& d) { return d.offlineValues; }));
         nextLine_ = now + profile::kOfflineLinePeriod;
         line_.Send(Bytes(text.begin(), text.end()));
     }
-    const auto deadline = streaming_ ? std::min(nextLine_, now + kIdlePoll) : now + kIdlePoll;
+    const auto deadline = stream ? std::min(nextLine_, now + kIdlePoll) : now + kIdlePoll;
     const auto byte = line_.ReadByte(deadline);
     if (!byte || state_.LineDead()) {
         return std::nullopt;
