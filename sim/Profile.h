@@ -33,6 +33,7 @@ inline constexpr std::size_t kHardwareFieldSize = 11;
 inline constexpr std::size_t kErrorFlagIndex = 14; // in the current values: bit 4 = error active
 inline constexpr std::uint8_t kErrorFlagBit = 0x10;
 inline constexpr std::size_t kOperatingTimeIndex = 7; // in the current values: 24 bits, 1/12 hour
+inline constexpr std::size_t kOperatingTimeSize = 3;
 inline constexpr char kMorVersion[] = "MOR2X V3.12";
 inline constexpr char kMorBootBlockVersion[] = "MOR_BOOTBLOCK V1.02";
 inline constexpr char kMorHardware[] = "MOR2X HW04";

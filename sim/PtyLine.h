@@ -54,7 +54,7 @@ class PtyLine {
     void Log(const char* direction, const std::uint8_t* data, std::size_t count);
 
     int master_ = -1;
-    int slave_ = -1; // kept open so the line stays raw between the tester's opens
+    int slave_ = -1; // kept open so the line stays alive between the tester's opens
     int wake_ = -1;  // eventfd signalled by RequestStop
     std::string slavePath_;
     std::string linkPath_;

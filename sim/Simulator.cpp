@@ -77,9 +77,10 @@ void Simulator::SetErrorActive(bool active) {
 
 void Simulator::SetOperatingTime(std::uint32_t twelfthsOfHour) {
     state_->With([&](ControllerData& d) {
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < profile::kOperatingTimeSize; ++i) {
+            const std::size_t shift = 8 * (profile::kOperatingTimeSize - 1 - i); // high byte first
             d.currentValues.at(profile::kOperatingTimeIndex + i) =
-                static_cast<std::uint8_t>(twelfthsOfHour >> (8 * (2 - i)));
+                static_cast<std::uint8_t>(twelfthsOfHour >> shift);
         }
     });
 }
