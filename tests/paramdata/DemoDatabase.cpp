@@ -21,6 +21,7 @@ class DemoDataSourceEnvironment : public ::testing::Environment {
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QCoreApplication>(argc, argv);
     }
+    void TearDown() override { app_.reset(); }
 
   private:
     std::unique_ptr<QCoreApplication> app_;
