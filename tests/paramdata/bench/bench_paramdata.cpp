@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -18,9 +18,6 @@ void OpenAndLookUpEveryKey(benchmark::State& state) {
             state.SkipWithError("the data source MOR_2X cannot be opened");
             return;
         }
-        std::vector<int> keys;
-        database.SetAllChanged(TRUE);
-        database.StampAndCollectChanges(&keys);
         int found = 0;
         NumValueRec number;
         std::string text;
