@@ -67,6 +67,16 @@ std::vector<MessageBoxCall> ScriptedUiServices::MessageBoxes() const {
     return m_messageBoxes;
 }
 
+void ScriptedUiServices::ClearRecord() {
+    std::lock_guard lock(m_mutex);
+    m_messageBoxes.clear();
+    m_openRequests.clear();
+    m_saveRequests.clear();
+    m_launched.clear();
+    m_calls.clear();
+    m_beeps = 0;
+}
+
 std::vector<std::string> ScriptedUiServices::MessageTexts() const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> texts;

@@ -32,6 +32,7 @@ class ScriptedUiServices : public IUiServices {
     void SetLaunchResult(bool started);
 
     // Record.
+    void ClearRecord();
     std::vector<MessageBoxCall> MessageBoxes() const;
     std::vector<std::string> MessageTexts() const;
     std::vector<FileDialogRequest> OpenRequests() const;
