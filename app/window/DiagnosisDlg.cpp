@@ -16,6 +16,7 @@
 #include "Messages.h"
 #include "ParamDatabase.h"
 #include "Pictures.h"
+#include "SelectPortDlg.h"
 #include "SettingsDialogs.h"
 #include "StringTable.h"
 #include "TextServer.h"
@@ -328,7 +329,7 @@ BOOL CDiagnosisDlg::OpenDatabaseConnection() {
     QSqlDatabase database = QSqlDatabase::addDatabase(QString::fromLatin1(kOdbcDriver), m_databaseConnection);
     if (!database.isValid())
         return FALSE;
-    database.setDatabaseName(QStringLiteral("DSN=") + QString::fromLatin1(kParamDataSource));
+    database.setDatabaseName(QString::fromLatin1(kParamDataSource));
     return database.open() ? TRUE : FALSE;
 }
 

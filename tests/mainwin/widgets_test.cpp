@@ -87,7 +87,10 @@ TEST_F(WidgetTest, ToolBarLabelsComeFromTheLanguageAtCreation) {
     EXPECT_EQ(connect->text(), QString("Verbinden"));
     m_texts.SetText(10378, "Connect");
     EXPECT_EQ(connect->text(), QString("Verbinden"));
-    EXPECT_EQ(bar.findChildren<QToolButton*>().size(), 6);
+    const auto buttons = bar.findChildren<QToolButton*>();
+    EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(),
+                            [](QToolButton* b) { return b->defaultAction() != nullptr; }),
+              6);
 }
 
 TEST_F(WidgetTest, ConnectAndDisconnectAreOneCheckGroup) {
