@@ -144,13 +144,13 @@ BOOL CommunicationClass::BuildReadKelmAngles() {
 }
 
 BOOL CommunicationClass::StartTransfer(HWND notify, UINT doneMsg) {
+    if (!m_Connected) {
+        return FALSE;
+    }
     {
         std::lock_guard lock(m_Mutex);
         m_NotifyWindow = notify;
         m_CompletionMessage = doneMsg;
-    }
-    if (!m_Connected) {
-        return FALSE;
     }
     return SignalRequestPending();
 }
