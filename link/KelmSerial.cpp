@@ -1,5 +1,6 @@
 #include "KelmSerial.h"
 
+#include "DelayClock.h"
 #include "Globals.h"
 #include "LinkLog.h"
 #include "LinkSession.h"
@@ -20,7 +21,7 @@ constexpr std::size_t kMaxBlock = 255;
 
 std::vector<BYTE> ReadAtLeast(SerialPort& port, std::size_t atLeast) {
     std::vector<BYTE> bytes(kMaxBlock);
-    std::size_t got = port.Read(bytes.data(), atLeast, SerialPort::Clock::now() + kAnswerWait);
+    std::size_t got = port.Read(bytes.data(), atLeast, SerialPort::Clock::now() + Delay(kAnswerWait));
     if (got == atLeast) {
         got += port.ReadWaiting(bytes.data() + got, bytes.size() - got);
     }

@@ -32,7 +32,7 @@ struct LinkSession {
     void ClosePorts();
 };
 
-// Sleeps for the given time unless a stop is requested first; false when stopped.
+// Sleeps for the given time (scaled by the delay clock) unless a stop is requested first; false when stopped.
 bool Pause(std::stop_token stop, std::chrono::milliseconds time);
 // Waits for the next tick; false when a stop was requested.
 bool WaitTick(std::stop_token stop, LinkSession& session);

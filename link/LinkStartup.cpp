@@ -1,4 +1,5 @@
 #include "CommunicationClass.h"
+#include "DelayClock.h"
 #include "Globals.h"
 #include "LinkLog.h"
 #include "LinkSession.h"
@@ -45,7 +46,7 @@ bool Pause(std::stop_token stop, std::chrono::milliseconds time) {
     std::mutex mutex;
     std::condition_variable_any never;
     std::unique_lock lock(mutex);
-    return !never.wait_for(lock, stop, time, [] { return false; }) && !stop.stop_requested();
+    return !never.wait_for(lock, stop, Delay(time), [] { return false; }) && !stop.stop_requested();
 }
 
 bool WaitTick(std::stop_token stop, LinkSession& session) {
@@ -233,7 +234,7 @@ BOOL CommunicationClass::EstablishSerialConnection() {
             CloseConnection();
             return FALSE;
         }
-        const bool answered = session->initEvent.Wait(kStartupWait);
+        const bool answered = session->initEvent.Wait(Delay(kStartupWait));
         if (answered && session->linkState == kStateConnected) {
             m_Connected = TRUE;
             m_Idle = TRUE;
