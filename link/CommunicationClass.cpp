@@ -301,13 +301,14 @@ void CommunicationClass::Collect(const BYTE* answer, int len, const Answer& chec
     if (checked.id != static_cast<BYTE>(ServiceIdOf(m_Queue.front()) + kPositiveAnswerOffset)) {
         return;
     }
-    // Continue over the previous frame's checksum so the buffer reads like one long answer.
+    // Continue over the previous frame's trailing byte so the buffer reads like one long answer
+    // with one trailing byte: the last checksum, or a zero where the checksum is left out.
     const bool localId = checked.id == kMorLocalIdAnswerId;
     const int from = checked.idPos + (localId ? 2 : 3);
     const int to = localId ? checked.size - 1 : checked.size;
     const std::size_t at = m_ReceiveBuffer.size() - 1;
     const std::size_t count = static_cast<std::size_t>(std::max(to - from, 0));
-    m_ReceiveBuffer.resize(at + count + 1, 0);
+    m_ReceiveBuffer.resize(at + count + (localId ? 1 : 0), 0);
     std::copy(a + from, a + from + count, m_ReceiveBuffer.begin() + static_cast<std::ptrdiff_t>(at));
 }
 

@@ -75,7 +75,6 @@ BOOL BlockEmpfangen(SerialPort& port, BYTE* dst, BYTE* count, std::string& text)
 }
 
 BOOL Startup_KELM(SerialPort& port, std::string& text, bool& wrongSync, std::stop_token stop) {
-    wrongSync = false;
     text = "Enter KELM_Startup\r\n";
     if (!Pause(stop, kStartupDelay)) {
         return FALSE;

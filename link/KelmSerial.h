@@ -14,5 +14,5 @@ BOOL BlockSenden(SerialPort& port, const BYTE* bytes, UINT count, std::string& t
 // Reads every waiting byte (at most 255); count 0 and the text unchanged when nothing waits.
 BOOL BlockEmpfangen(SerialPort& port, BYTE* dst, BYTE* count, std::string& text);
 // Wake-up byte, sync and key bytes, inverted KB2, inverted address. Progress and failure in text;
-// a wrong sync byte sets wrongSync.
+// a wrong sync byte sets wrongSync (left as it is otherwise).
 BOOL Startup_KELM(SerialPort& port, std::string& text, bool& wrongSync, std::stop_token stop);

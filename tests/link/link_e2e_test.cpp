@@ -4,8 +4,8 @@
 #include "Globals.h"
 #include "MessageRecorder.h"
 #include "Messages.h"
+#include "ScriptedUiServices.h"
 #include "SlowInit.h"
-#include "UiServices.h"
 
 #include "Simulator.h"
 
@@ -26,31 +26,6 @@ namespace {
 
 constexpr UINT kDone = 0x7000;
 constexpr auto kWait = 10s;
-
-class RecordingUi : public IUiServices {
-  public:
-    MsgAnswer MessageBox(const std::string& text, MsgButtons, MsgIcon) override {
-        std::lock_guard lock(m_Mutex);
-        m_Texts.push_back(text);
-        return MsgAnswer::Ok;
-    }
-    std::optional<std::string> OpenFileName(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> SaveFileName(const FileDialogRequest&) override { return std::nullopt; }
-    bool PrinterSetup() override { return false; }
-    void Beep() override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    bool LaunchDocument(const std::string&) override { return false; }
-
-    std::vector<std::string> Texts() {
-        std::lock_guard lock(m_Mutex);
-        return m_Texts;
-    }
-
-  private:
-    std::mutex m_Mutex;
-    std::vector<std::string> m_Texts;
-};
 
 // Descriptors of this process that refer to the device.
 int OpenDescriptorsOf(const std::string& device) {
@@ -124,7 +99,7 @@ class LinkTest : public ::testing::Test {
     }
 
     void Connect() {
-        ASSERT_TRUE(m_Comm->EstablishSerialConnection()) << ::testing::PrintToString(m_Ui.Texts());
+        ASSERT_TRUE(m_Comm->EstablishSerialConnection()) << ::testing::PrintToString(m_Ui.MessageTexts());
         ASSERT_TRUE(m_Comm->IsConnected());
     }
 
@@ -158,7 +133,7 @@ class LinkTest : public ::testing::Test {
 
     fs::path m_Folder;
     fs::path m_Previous;
-    RecordingUi m_Ui;
+    ScriptedUiServices m_Ui;
     std::unique_ptr<sim::Simulator> m_Sim;
     std::unique_ptr<CommunicationClass> m_Comm;
 };
@@ -215,7 +190,7 @@ TEST_F(LinkTest, MorMultiFrameBlockReadCollectsEveryFrame) {
     m_Comm->BuildReadParameterBlock(501, 90);
     Transfer(window);
     const std::vector<BYTE> data = Received();
-    ASSERT_GE(data.size(), 4u + 90u);
+    ASSERT_EQ(data.size(), 4u + 90u + 1u);
     EXPECT_EQ(data[1], 0xE0);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 4));
 }
@@ -266,7 +241,7 @@ TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
     m_Sim->ClearFaults();
     m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
     EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    EXPECT_EQ(m_Ui.Texts(),
+    EXPECT_EQ(m_Ui.MessageTexts(),
               (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
     EXPECT_EQ(m_Comm->GetInitError(), 1001);
     EXPECT_FALSE(m_Comm->IsConnected());
@@ -353,13 +328,17 @@ TEST_F(LinkTest, KelmShortAnswerIsDroppedAndResentThenEndsTheLink) {
 
 TEST_F(LinkTest, KelmSilentControllerAndWrongSyncFailAsSpecified) {
     Start(sim::Family::Kelm);
-    ScopedDelayScale quick(0.1);
-    m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
-    EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+    {
+        ScopedDelayScale quick(0.1);
+        m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
+        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+    }
     m_Sim->ClearFaults();
     m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
+    // Short enough waits for a quick test, long enough for the sync byte 230 ms after the wake-up.
+    ScopedDelayScale quick(0.25);
     EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    EXPECT_EQ(m_Ui.Texts(),
+    EXPECT_EQ(m_Ui.MessageTexts(),
               (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
     EXPECT_EQ(m_Comm->GetInitError(), 1001);
 }
