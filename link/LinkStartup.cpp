@@ -8,8 +8,7 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -27,10 +26,13 @@ std::string KitErrorName(KSError code) {
     return text;
 }
 
-bool SetTimeCritical(std::jthread& thread) {
-    sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    return pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param) == 0;
+// The top of the normal scheduling class, as a time-critical thread of a normal process has it.
+constexpr int kTimeCriticalNice = -20;
+
+void SetTimeCritical() {
+    const bool set = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kTimeCriticalNice) == 0;
+    LinkTrace(set ? "communication thread priority set to time critical!"
+                  : "communication thread priority set to time critical failed!");
 }
 
 } // namespace
@@ -176,18 +178,18 @@ bool CommunicationClass::StartAttempt(LinkSession& session, int attempt) {
     if (session.family == kFamilyKelm) {
         m_LinkThread = std::jthread([this, &session](std::stop_token stop) {
             MarkLinkThread();
+            SetTimeCritical();
             KelmCommThreadProc(stop, *this, session);
         });
         LinkTrace("KELM communication thread created!");
     } else {
         m_LinkThread = std::jthread([this, &session](std::stop_token stop) {
             MarkLinkThread();
+            SetTimeCritical();
             MorKitCommThreadProc(stop, *this, session);
         });
         LinkTrace("MOR communication thread created!");
     }
-    LinkTrace(SetTimeCritical(m_LinkThread) ? "communication thread priority set to time critical!"
-                                            : "communication thread priority set to time critical failed!");
     return true;
 }
 

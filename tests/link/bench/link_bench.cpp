@@ -136,10 +136,15 @@ void BM_MorBlockWrite50Pieces(benchmark::State& state) {
     std::vector<BYTE> data(kBlockSize);
     std::iota(data.begin(), data.end(), BYTE{0});
     const TransferRequest request = MakeWriteParameterBlock(kBlock, data.data(), kBlockSize);
+    // Wire time: every byte of request and answer at 9600 baud plus the answer delay. On a
+    // pseudo-terminal the request and its echo are not paced, so the simulator's own part (paced
+    // answers plus delay) is the floor the link can reach there.
     double wire = 0;
+    double simulator = 0;
     for (const Telegram& t : request.telegrams) {
         const std::size_t answer = t[1] == 0xA1 ? kWriteAnswerBytes : kTesterPresentAnswer;
         wire += (t.size() + answer) * ByteTime() + kLatencyMs / 1000.0;
+        simulator += answer * ByteTime() + kLatencyMs / 1000.0;
     }
     double total = 0;
     for (auto _ : state) {
@@ -156,6 +161,7 @@ void BM_MorBlockWrite50Pieces(benchmark::State& state) {
     state.counters["telegrams"] = static_cast<double>(request.telegrams.size());
     state.counters["wire_s"] = wire;
     state.counters["ratio_to_wire"] = total / static_cast<double>(state.iterations()) / wire;
+    state.counters["ratio_to_simulator"] = total / static_cast<double>(state.iterations()) / simulator;
 }
 BENCHMARK(BM_MorBlockWrite50Pieces)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
