@@ -203,11 +203,6 @@ void CommunicationClass::SetMainWindow(HWND mainWindow) {
     m_MainWindow = mainWindow;
 }
 
-HWND CommunicationClass::GetMainWindow() {
-    std::lock_guard lock(m_Mutex);
-    return m_MainWindow;
-}
-
 BOOL CommunicationClass::HasPendingTelegrams() {
     std::lock_guard lock(m_Mutex);
     return m_CurrentTelegram < static_cast<int>(m_Queue.size());

@@ -90,7 +90,6 @@ class CommunicationClass {
     void PostCompletion();
     void PostServiceNotSupported();
     HWND GetNotifyWindow();
-    HWND GetMainWindow();
     void AbortTransfer();
     BOOL Disconnect();
 

@@ -13,7 +13,6 @@ inline constexpr KSError KSERROR_DRIVER_NOT_OPEN = 0x0101;
 inline constexpr KSError KSERROR_BAD_HANDLE = 0x0102;
 inline constexpr KSError KSERROR_BAD_PARAMETER = 0x0103;
 inline constexpr KSError KSERROR_ALREADY_EXISTS = 0x0104;
-inline constexpr KSError KSERROR_OUT_OF_MEMORY = 0x0105;
 inline constexpr KSError KSERROR_OPEN_PORT_FAILED = 0x0201;
 inline constexpr KSError KSERROR_PORT_BUSY = 0x0202;
 inline constexpr KSError KSERROR_PORT_SETTINGS = 0x0203;

@@ -19,11 +19,6 @@ void Event::Reset() {
     m_Set = false;
 }
 
-bool Event::IsSet() const {
-    std::lock_guard lock(m_Mutex);
-    return m_Set;
-}
-
 bool Event::Take() {
     if (!m_Set) {
         return false;

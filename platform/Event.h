@@ -16,7 +16,6 @@ class Event {
 
     void Set();
     void Reset();
-    bool IsSet() const;
 
     // True when the event was set; false on time-out or stop request.
     bool Wait(std::chrono::milliseconds timeout, std::stop_token stop = {});
@@ -26,7 +25,7 @@ class Event {
     bool Take();
 
     const Mode m_Mode;
-    mutable std::mutex m_Mutex;
+    std::mutex m_Mutex;
     std::condition_variable_any m_Changed;
     bool m_Set = false;
 };

@@ -65,22 +65,6 @@ speed_t SpeedOf(unsigned baud) {
 
 } // namespace
 
-const char* PortErrorName(PortError error) {
-    switch (error) {
-    case PortError::None:
-        return "no error";
-    case PortError::NotFound:
-        return "port not found";
-    case PortError::NotATty:
-        return "not a serial device";
-    case PortError::Busy:
-        return "port in use";
-    case PortError::Failed:
-        return "port settings refused";
-    }
-    return "unknown";
-}
-
 std::string ResolvePortName(const std::string& name, const std::string& folder) {
     if (name.size() < 4) {
         return {};

@@ -8,8 +8,6 @@
 
 enum class PortError { None, NotFound, NotATty, Busy, Failed };
 
-const char* PortErrorName(PortError error);
-
 // "COMn" (any case) names ports/COMn in the given folder when that exists, else /dev/ttyS<n-1>.
 // An empty result means the name is not a port name.
 std::string ResolvePortName(const std::string& name, const std::string& folder = ".");
