@@ -5,7 +5,7 @@
 #include "Pictures.h"
 
 #include <QPainter>
-#include <QStyleOption>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -64,10 +64,7 @@ void CLedStatusBar::paintEvent(QPaintEvent*) {
         left = edges[part];
         if (rect.width() <= 0)
             continue;
-        QStyleOption option;
-        option.initFrom(this);
-        option.rect = rect;
-        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &painter, this);
+        qDrawShadePanel(&painter, rect, palette(), true, 1);
         if (part == kStatusPartConnectedLed || part == kStatusPartErrorLed) {
             DrawItem(painter, part, rect);
             continue;
