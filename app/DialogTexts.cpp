@@ -1,0 +1,12 @@
+#include "DialogTexts.h"
+
+#include "Globals.h"
+#include "TextServer.h"
+
+QString LoadQText(UINT textId) {
+    return QString::fromStdString(g_pTextServer->LoadText(textId));
+}
+
+bool StoreQText(UINT textId, const QString& text) {
+    return g_pTextServer->SetText(static_cast<int>(textId), text.toStdString()) != FALSE;
+}
