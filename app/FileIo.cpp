@@ -1,0 +1,104 @@
+#include "FileIo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    std::error_code Close() {
+        int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? std::error_code{} : LastError();
+    }
+
+  private:
+    int m_fd;
+};
+
+std::error_code WriteTemporary(const std::string& tempPath, std::span<const BYTE> bytes) {
+    Descriptor file(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.Get() < 0) {
+        return LastError();
+    }
+    if (auto error = WriteAll(file.Get(), bytes)) {
+        return error;
+    }
+    if (::fsync(file.Get()) != 0) {
+        return LastError();
+    }
+    return file.Close();
+}
+
+} // namespace
+
+std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes) {
+    bytes.clear();
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        return LastError();
+    }
+    BYTE chunk[4096];
+    for (;;) {
+        ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return LastError();
+        }
+        if (got == 0) {
+            return {};
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+}
+
+std::error_code WriteAll(int fd, std::span<const BYTE> bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return LastError();
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes) {
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+        return LastError();
+    }
+    const std::string tempPath = path + ".tmp";
+    ::unlink(tempPath.c_str());
+    std::error_code error = WriteTemporary(tempPath, bytes);
+    if (!error && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        error = LastError();
+    }
+    if (error) {
+        ::unlink(tempPath.c_str());
+    }
+    return error;
+}
+
+std::string FileErrorText(const std::string& path, std::error_code error) {
+    return path + ": " + error.message();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file reads and safe replacement of files the program writes over.
+#include "WinTypes.h"
+
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// Opens path read-only and reads all of it into bytes.
+std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes);
+
+// Writes bytes to a temporary file in path's folder and renames it over path, so path holds either
+// its old or its new contents. An existing path that may not be written is refused.
+std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes);
+
+// Writes all of bytes to an open descriptor.
+std::error_code WriteAll(int fd, std::span<const BYTE> bytes);
+
+// The description of a file error as the user reads it.
+std::string FileErrorText(const std::string& path, std::error_code error);

@@ -1,0 +1,45 @@
+#include "app_test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+ScratchFolder::ScratchFolder() : m_previous(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelmcom-app-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a scratch folder");
+    }
+    m_path = pattern;
+    std::filesystem::current_path(m_path);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::filesystem::current_path(m_previous);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The platform's UI services are not linked into this program yet; these stand in for them and
+// give way to the platform's definitions once those are linked.
+namespace {
+IUiServices* g_installedUi = nullptr;
+}
+
+__attribute__((weak)) IUiServices& Ui() {
+    return *g_installedUi;
+}
+
+__attribute__((weak)) void SetUi(IUiServices* services) {
+    g_installedUi = services;
+}
