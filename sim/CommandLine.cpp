@@ -1,0 +1,80 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace sim {
+
+namespace {
+
+constexpr int kByteMax = 0xFF;
+
+bool ParseInt(const std::string& text, int& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+CommandLine Failure(const std::string& error) {
+    return {false, {}, error};
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine result{true, {}, {}};
+    SimOptions& o = result.options;
+    bool familySeen = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--fast") {
+            o.fast = true;
+            continue;
+        }
+        if (i + 1 == args.size()) {
+            return Failure(arg.starts_with("--") ? arg + " needs a value" : "unknown argument " + arg);
+        }
+        const std::string& value = args[++i];
+        int number = 0;
+        if (arg == "--family") {
+            if (value != "mor" && value != "kelm") {
+                return Failure("--family takes mor or kelm");
+            }
+            o.family = value == "mor" ? Family::Mor : Family::Kelm;
+            familySeen = true;
+        } else if (arg == "--link") {
+            o.linkPath = value;
+        } else if (arg == "--log") {
+            o.logPath = value;
+        } else if (arg == "--data") {
+            o.dataFile = value;
+        } else if (arg == "--baud") {
+            if (!ParseInt(value, number) || number <= 0) {
+                return Failure("--baud needs a positive number");
+            }
+            o.baud = number;
+        } else if (arg == "--latency") {
+            if (!ParseInt(value, number) || number < 0) {
+                return Failure("--latency needs milliseconds, 0 or more");
+            }
+            o.latencyMs = number;
+        } else if (arg == "--address") {
+            if (!ParseInt(value, number) || number < 0 || number > kByteMax) {
+                return Failure("--address needs a number from 0 to 255");
+            }
+            o.address = static_cast<std::uint8_t>(number);
+        } else if (arg == "--fault") {
+            const FaultParse fault = ParseFault(value);
+            if (!fault.fault) {
+                return Failure(fault.error);
+            }
+            o.faults.push_back(*fault.fault);
+        } else {
+            return Failure("unknown argument " + arg);
+        }
+    }
+    if (!familySeen) {
+        return Failure("--family is required");
+    }
+    return result;
+}
+
+} // namespace sim

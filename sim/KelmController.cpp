@@ -1,0 +1,137 @@
+#include "KelmController.h"
+
+#include "KelmServices.h"
+#include "Profile.h"
+#include "Session.h"
+
+#include <algorithm>
+
+namespace sim {
+
+namespace {
+constexpr auto kIdlePoll = std::chrono::milliseconds(250);
+constexpr std::uint8_t kDefaultWrongSync = 0x54;
+constexpr std::size_t kTargetByte = 1;
+constexpr std::size_t kServiceByte = 3;
+} // namespace
+
+KelmController::KelmController(PtyLine& line, ControllerState& state, std::chrono::milliseconds latency)
+    : line_(line), state_(state), latency_(latency) {}
+
+void KelmController::Run() {
+    std::optional<TimePoint> wakeUp;
+    while (!line_.Stopping()) {
+        if (!wakeUp) {
+            wakeUp = AwaitWakeUp();
+            continue;
+        }
+        const TimePoint arrival = *wakeUp;
+        wakeUp.reset();
+        if (Handshake(arrival)) {
+            wakeUp = Session();
+        }
+    }
+}
+
+std::optional<KelmController::TimePoint> KelmController::AwaitWakeUp() {
+    const auto now = PtyLine::Clock::now();
+    const bool stream = streaming_ && !state_.LineDead();
+    if (stream && now >= nextLine_) {
+        const std::string text = OfflineLine(state_.With([](ControllerData& d) { return d.offlineValues; }));
+        nextLine_ = now + profile::kOfflineLinePeriod;
+        line_.Send(Bytes(text.begin(), text.end()));
+    }
+    const auto deadline = stream ? std::min(nextLine_, now + kIdlePoll) : now + kIdlePoll;
+    const auto byte = line_.ReadByte(deadline);
+    if (!byte || state_.LineDead()) {
+        return std::nullopt;
+    }
+    if (*byte == profile::kOfflineToggle) {
+        streaming_ = !streaming_;
+        nextLine_ = PtyLine::Clock::now();
+        return std::nullopt;
+    }
+    if (*byte != profile::kKelmWakeUp) {
+        return std::nullopt;
+    }
+    streaming_ = false;
+    return line_.LastArrival();
+}
+
+bool KelmController::Handshake(TimePoint wakeUpArrival) {
+    const auto faults = state_.With([](ControllerData& d) { return d.faults; });
+    const auto wrongSync = faults.Find(FaultKind::WrongSync);
+    const std::uint8_t sync =
+        wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
+    if (!line_.SleepUntil(wakeUpArrival + profile::kSyncDelay) || !line_.Send({sync})) {
+        return false;
+    }
+    for (std::uint8_t key : {profile::kKeyByte1, profile::kKeyByte2}) {
+        if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
+            return false;
+        }
+    }
+    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + profile::kInvertedKeyTimeout);
+    if (!inverted || *inverted != static_cast<std::uint8_t>(~profile::kKeyByte2) || state_.LineDead()) {
+        return false;
+    }
+    std::uint8_t closing = static_cast<std::uint8_t>(~profile::kKelmAddress);
+    if (faults.Has(FaultKind::WrongInvertedAddress)) {
+        closing ^= 1;
+    }
+    if (!line_.SleepUntil(line_.LastArrival() + profile::kInvertedAddressDelay) || !line_.Send({closing})) {
+        return false;
+    }
+    state_.CountHandshake();
+    return true;
+}
+
+std::optional<KelmController::TimePoint> KelmController::Session() {
+    const TelegramShape shape{[](const Bytes& head) { return std::optional(KelmFrameLength(head[0])); },
+                              profile::kKelmWakeUp, [](std::uint8_t) {}};
+    auto lastActivity = PtyLine::Clock::now();
+    sessionEnds_ = false;
+    while (!line_.Stopping() && !sessionEnds_) {
+        const TelegramRead read = ReadTelegram(line_, lastActivity + profile::kSessionTimeout, shape);
+        switch (read.outcome) {
+        case ReadOutcome::Silence:
+            return std::nullopt;
+        case ReadOutcome::WakeUp:
+            if (!state_.LineDead()) {
+                return read.firstArrival;
+            }
+            break;
+        case ReadOutcome::Broken:
+            break;
+        case ReadOutcome::Telegram:
+            if (!state_.LineDead()) {
+                lastActivity = line_.LastArrival();
+                Answer(read.bytes, line_.LastArrival());
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+void KelmController::Answer(const Bytes& frame, TimePoint received) {
+    const std::uint8_t service = frame[kServiceByte];
+    state_.Record({frame, service});
+    if (frame.size() != profile::kKelmFrameLength || !ChecksumOk(frame) ||
+        frame[kTargetByte] != profile::kKelmAddress) {
+        return;
+    }
+    const auto [answer, faults] = state_.With([&](ControllerData& d) {
+        if (d.faults.AppliesTo(FaultKind::Refuse, service)) {
+            return std::pair(KelmAnswer{KelmNegativeAnswer(service)}, d.faults);
+        }
+        return std::pair(AnswerKelmRequest(d, frame), d.faults);
+    });
+    sessionEnds_ = answer.endsSession;
+    const Bytes sent = DistortAnswer(faults, service, answer.frame, kServiceByte);
+    if (line_.SleepUntil(received + latency_) && line_.Send(sent)) {
+        state_.CountAnswer();
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,143 @@
+#include "MorController.h"
+
+#include "MorServices.h"
+#include "Profile.h"
+#include "Session.h"
+
+namespace sim {
+
+namespace {
+constexpr auto kIdlePoll = std::chrono::milliseconds(250);
+constexpr std::uint8_t kDefaultWrongSync = 0x54;
+} // namespace
+
+MorController::MorController(PtyLine& line, ControllerState& state, std::uint8_t address,
+                             std::chrono::milliseconds latency)
+    : line_(line), state_(state), address_(address), latency_(latency) {}
+
+void MorController::Run() {
+    std::optional<TimePoint> wakeUp;
+    while (!line_.Stopping()) {
+        if (!wakeUp) {
+            wakeUp = AwaitAddress();
+            continue;
+        }
+        const TimePoint arrival = *wakeUp;
+        wakeUp.reset();
+        if (Handshake(arrival)) {
+            wakeUp = Session();
+        }
+    }
+}
+
+void MorController::OnByte(std::uint8_t byte) {
+    if (!state_.LineDead() &&
+        !state_.With([](ControllerData& d) { return d.faults.Has(FaultKind::NoEcho); })) {
+        line_.Echo(byte);
+    }
+}
+
+std::optional<MorController::TimePoint> MorController::AwaitAddress() {
+    const auto byte = line_.ReadByte(PtyLine::Clock::now() + kIdlePoll);
+    if (!byte) {
+        return std::nullopt;
+    }
+    OnByte(*byte);
+    if (*byte != address_ || state_.LineDead()) {
+        return std::nullopt;
+    }
+    return line_.LastArrival();
+}
+
+bool MorController::Handshake(TimePoint addressArrival) {
+    const auto faults = state_.With([](ControllerData& d) { return d.faults; });
+    const auto wrongSync = faults.Find(FaultKind::WrongSync);
+    const std::uint8_t sync =
+        wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
+    if (!line_.SleepUntil(addressArrival + profile::kSyncDelay) || !line_.Send({sync})) {
+        return false;
+    }
+    for (std::uint8_t key : {profile::kKeyByte1, profile::kKeyByte2}) {
+        if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
+            return false;
+        }
+    }
+    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + profile::kInvertedKeyTimeout);
+    if (!inverted) {
+        return false;
+    }
+    OnByte(*inverted);
+    if (*inverted != static_cast<std::uint8_t>(~profile::kKeyByte2) || state_.LineDead()) {
+        return false;
+    }
+    std::uint8_t closing = static_cast<std::uint8_t>(~address_);
+    if (faults.Has(FaultKind::WrongInvertedAddress)) {
+        closing ^= 1;
+    }
+    if (!line_.SleepUntil(line_.LastArrival() + profile::kInvertedAddressDelay) || !line_.Send({closing})) {
+        return false;
+    }
+    pendingFrames_.clear();
+    state_.With([](ControllerData& d) { return d.writeOpen = false; });
+    state_.CountHandshake();
+    return true;
+}
+
+std::optional<MorController::TimePoint> MorController::Session() {
+    const TelegramShape shape{MorTelegramLength, address_, [this](std::uint8_t b) { OnByte(b); }};
+    auto lastActivity = PtyLine::Clock::now();
+    sessionEnds_ = false;
+    while (!line_.Stopping() && !sessionEnds_) {
+        const TelegramRead read = ReadTelegram(line_, lastActivity + profile::kSessionTimeout, shape);
+        switch (read.outcome) {
+        case ReadOutcome::Silence:
+            return std::nullopt;
+        case ReadOutcome::WakeUp:
+            if (!state_.LineDead()) {
+                return read.firstArrival;
+            }
+            break;
+        case ReadOutcome::Broken:
+            break;
+        case ReadOutcome::Telegram:
+            if (!state_.LineDead()) {
+                lastActivity = line_.LastArrival();
+                Answer(read.bytes, line_.LastArrival());
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+void MorController::Answer(const Bytes& telegram, TimePoint received) {
+    const std::uint8_t service = telegram[MorServiceOffset(telegram)];
+    state_.Record({telegram, service});
+    if (!ChecksumOk(telegram)) {
+        return;
+    }
+    const auto [frame, faults] = state_.With([&](ControllerData& d) {
+        if (d.faults.AppliesTo(FaultKind::Refuse, service)) {
+            pendingFrames_.clear();
+            return std::pair(MorNegativeAnswer(service), d.faults);
+        }
+        if (service == mor::kTesterPresent && !pendingFrames_.empty()) {
+            Bytes next = std::move(pendingFrames_.front());
+            pendingFrames_.pop_front();
+            return std::pair(next, d.faults);
+        }
+        MorAnswer answer = AnswerMorRequest(d, telegram);
+        pendingFrames_.assign(answer.frames.begin() + (answer.frames.empty() ? 0 : 1), answer.frames.end());
+        sessionEnds_ = answer.endsSession;
+        return std::pair(answer.frames.empty() ? Bytes{} : answer.frames.front(), d.faults);
+    });
+    if (frame.empty()) {
+        return;
+    }
+    const Bytes sent = DistortAnswer(faults, service, frame, MorServiceOffset(frame));
+    if (line_.SleepUntil(received + latency_) && line_.Send(sent)) {
+        state_.CountAnswer();
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,29 @@
+#include "Session.h"
+
+#include "Profile.h"
+
+namespace sim {
+
+TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
+                          const TelegramShape& shape) {
+    const auto first = line.ReadByte(firstByteDeadline);
+    if (!first) {
+        return {ReadOutcome::Silence, {}, {}};
+    }
+    TelegramRead read{ReadOutcome::Telegram, {*first}, line.LastArrival()};
+    shape.onByte(*first);
+    for (auto length = shape.length(read.bytes); !length || read.bytes.size() < *length;
+         length = shape.length(read.bytes)) {
+        const auto next = line.ReadByte(PtyLine::Clock::now() + profile::kInterByteTimeout);
+        if (!next) {
+            const bool wakeUp = read.bytes.size() == 1 && read.bytes[0] == shape.wakeByte;
+            read.outcome = wakeUp ? ReadOutcome::WakeUp : ReadOutcome::Broken;
+            return read;
+        }
+        read.bytes.push_back(*next);
+        shape.onByte(*next);
+    }
+    return read;
+}
+
+} // namespace sim

@@ -1,0 +1,33 @@
+// Reading one request from the line, shared by both families.
+#pragma once
+
+#include "PtyLine.h"
+
+#include <functional>
+#include <optional>
+
+namespace sim {
+
+enum class ReadOutcome {
+    Telegram, // complete, in bytes
+    Silence,  // nothing came before the deadline, or a stop was requested
+    WakeUp,   // a lone start-up byte followed by silence: the tester starts a new handshake
+    Broken,   // the rest of a telegram did not come in time; dropped
+};
+
+struct TelegramRead {
+    ReadOutcome outcome;
+    Bytes bytes;
+    PtyLine::Clock::time_point firstArrival{}; // of the first byte
+};
+
+struct TelegramShape {
+    std::function<std::optional<std::size_t>(const Bytes&)> length; // total length from the first bytes
+    std::uint8_t wakeByte;                                          // address (MOR) or wake-up byte (KELM)
+    std::function<void(std::uint8_t)> onByte;                       // each byte as it arrives (MOR echo)
+};
+
+TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
+                          const TelegramShape& shape);
+
+} // namespace sim

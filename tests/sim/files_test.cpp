@@ -1,0 +1,90 @@
+#include "CommandLine.h"
+#include "DataFile.h"
+#include "Simulator.h"
+
+#include <gtest/gtest.h>
+
+namespace simtest {
+namespace {
+
+using sim::Bytes;
+
+TEST(DataFile, ReadsBlocksAndImageAcrossLines) {
+    std::string text = "# comment\nblock 1\n01 02 # trailing\n03\n\nblock 300\nFF\nimage\n";
+    for (int i = 0; i < 130; ++i) {
+        text += "0A ";
+    }
+    const auto result = sim::ParseDataFile(text);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.memory.blocks.at(1), (Bytes{1, 2, 3}));
+    EXPECT_EQ(result.memory.blocks.at(300), Bytes{0xFF});
+    EXPECT_EQ(result.memory.kelmImage, Bytes(130, 0x0A));
+}
+
+TEST(DataFile, RefusesMalformedFilesNamingTheLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"01 02\n", "line 1"},       {"block 1\n01 0x2\n", "line 2"}, {"block 1\n01\nblock 1\n", "line 3"},
+        {"block 70000\n", "line 1"}, {"block\n", "line 1"},           {"image\n01 02\n", "130 expected"},
+    };
+    for (const auto& c : cases) {
+        const auto result = sim::ParseDataFile(c.text);
+        EXPECT_FALSE(result.ok) << c.text;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << c.text << ": " << result.error;
+    }
+}
+
+TEST(DataFile, ShippedFileLoads) {
+    const auto result = sim::LoadDataFile(sim::DefaultDataFile());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.memory.kelmImage.size(), 130u);
+    EXPECT_TRUE(result.memory.blocks.contains(1));
+}
+
+TEST(DataFile, StartFailsWithTheLoaderError) {
+    sim::SimOptions options;
+    options.dataFile = "/nonexistent/controller.txt";
+    const auto started = sim::Simulator::Start(options);
+    EXPECT_FALSE(started.simulator);
+    EXPECT_NE(started.error.find("/nonexistent/controller.txt"), std::string::npos);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    const auto command = sim::ParseCommandLine(
+        {"--family", "kelm", "--link", "ports/COM1", "--baud", "19200", "--fast", "--latency", "5", "--fault",
+         "refuse=23", "--fault", "silent", "--log", "sim.log", "--data", "d.txt", "--address", "33"});
+    ASSERT_TRUE(command.ok) << command.error;
+    const sim::SimOptions& o = command.options;
+    EXPECT_EQ(o.family, sim::Family::Kelm);
+    EXPECT_EQ(o.linkPath, "ports/COM1");
+    EXPECT_EQ(o.baud, 19200);
+    EXPECT_TRUE(o.fast);
+    EXPECT_EQ(o.latencyMs, 5);
+    ASSERT_EQ(o.faults.size(), 2u);
+    EXPECT_EQ(o.faults[0].arg, 0x23);
+    EXPECT_EQ(o.logPath, "sim.log");
+    EXPECT_EQ(o.dataFile, "d.txt");
+    EXPECT_EQ(o.address, 33);
+}
+
+TEST(CommandLine, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--family", "abc"},
+        {"--family", "mor", "--baud", "0"},
+        {"--family", "mor", "--latency", "-1"},
+        {"--family", "mor", "--fault", "nonsense"},
+        {"--family", "mor", "--link"},
+        {"--family", "mor", "--extra", "1"},
+    };
+    for (const auto& args : cases) {
+        const auto command = sim::ParseCommandLine(args);
+        EXPECT_FALSE(command.ok) << (args.empty() ? "" : args.back());
+        EXPECT_FALSE(command.error.empty());
+    }
+}
+
+} // namespace
+} // namespace simtest
