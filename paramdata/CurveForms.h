@@ -1,0 +1,33 @@
+#pragma once
+// The text and byte forms of curves and maps: point lists, the curve text of parameter files and
+// the values inside MOR parameter blocks.
+#include "ParamRecords.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Number of points of a list: its ';' characters.
+int CountPoints(std::string_view list);
+
+// "{n}" for a curve, "{n;m}" for a map (m: the points of its Y list).
+std::string CurveTextHead(const CurveRec& curve);
+
+struct CurveTextLists {
+    std::string x, y, z;
+};
+
+// The lists of a curve text "{head}{X}..{Y}..[{Z}]"; text between the braced pieces is skipped.
+// Empty when a brace is missing, the head's braces stand 5 or more apart or a list's more than 512.
+std::optional<CurveTextLists> ParseCurveText(std::string_view text, bool isMap);
+
+// Appends n, [m], then the raw 16-bit values of the axes, little-endian, from buffer[*pos].
+// FALSE when a conversion fails, a list or field is too long to pack, or the buffer is too small.
+BOOL PackCurveValues(const CurveRec& curve, const FactorRec factors[3], BYTE* buffer, int bufferSize,
+                     int* pos);
+
+// Reads the axes of a curve (n X, n Y values) or map (n X, 2 Y, 2n Z values) from data[*pos] and
+// writes them into the lists with each axis' decimals. FALSE, nothing changed, when the data ends
+// early or a conversion fails.
+BOOL UnpackCurveValues(CurveRec* curve, const FactorRec factors[3], BOOL shortForm, const BYTE* data,
+                       int length, int* pos);
