@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 #include <ctime>
 
@@ -56,15 +55,7 @@ CCommentDlg::CCommentDlg(QWidget* parent)
         grid->addWidget(label, row, 0, Qt::AlignTop);
         grid->addWidget(fields[row], row, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    QPushButton* ok = NewButton(this, kButtonOk, "OK");
-    QPushButton* cancel = NewButton(this, kButtonCancel, "Cancel");
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 5, 0, 1, 2);
-    connect(ok, &QPushButton::clicked, this, &CCommentDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CCommentDlg::reject);
+    grid->addLayout(NewButtonRow(this), 5, 0, 1, 2);
 
     m_labelEditor = new CLabelEditor(this, kCaptionText, [this] {
         ApplyTexts();

@@ -1,5 +1,6 @@
 #include "DialogBase.h"
 
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -19,6 +20,20 @@ QPushButton* NewButton(QWidget* parent, int id, const QString& text) {
     button->setAutoDefault(false);
     button->setDefault(id == kButtonOk);
     return button;
+}
+
+QHBoxLayout* NewButtonRow(QDialog* dialog, bool withCancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton* ok = NewButton(dialog, kButtonOk, "OK");
+    row->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    if (withCancel) {
+        QPushButton* cancel = NewButton(dialog, kButtonCancel, "Cancel");
+        row->addWidget(cancel);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    }
+    return row;
 }
 
 void LimitStoredLength(QPlainTextEdit* edit, std::function<int()> limit) {

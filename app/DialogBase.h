@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -33,6 +34,9 @@ template <class Control> Control* NewControl(QWidget* parent, int id) {
 
 // The OK or Cancel button with its caption; OK is the default button (Enter).
 QPushButton* NewButton(QWidget* parent, int id, const QString& text);
+
+// The row of OK (accept) and, unless left out, Cancel (reject), right-aligned.
+QHBoxLayout* NewButtonRow(QDialog* dialog, bool withCancel = true);
 
 // Keeps a several-line edit within `limit` characters as stored, each line end counting as the
 // two characters ("\r\n") it is stored as; `limit` is asked at every change.

@@ -7,3 +7,5 @@
 QString LoadQText(UINT textId);
 // Stores a language text; false for an id the server does not hold.
 bool StoreQText(UINT textId, const QString& text);
+// A message box with the text of the id.
+void ShowTextMessage(UINT textId);

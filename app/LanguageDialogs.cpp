@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -81,18 +80,6 @@ void ShowMessage(const char* text) {
     Ui().MessageBox(text);
 }
 
-QHBoxLayout* ButtonRow(CDialogBase* dialog) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton* ok = NewButton(dialog, kButtonOk, "OK");
-    QPushButton* cancel = NewButton(dialog, kButtonCancel, "Cancel");
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
 // Several-line texts keep their stored "\r\n" line ends; the edits show "\n".
 QString ToEditLines(const std::string& text) {
     return QString::fromStdString(text).replace("\r\n", "\n");
@@ -120,7 +107,7 @@ CSelectModeDlg::CSelectModeDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_create);
     layout->addWidget(m_modify);
-    layout->addLayout(ButtonRow(this));
+    layout->addLayout(NewButtonRow(this));
 }
 
 bool CSelectModeDlg::OnInitDialog() {
@@ -152,7 +139,7 @@ CSelectLanguageDlg::CSelectLanguageDlg(QWidget* parent)
         form->addRow(kInfoLabels[i], m_info.back());
     }
     layout->addLayout(form);
-    layout->addLayout(ButtonRow(this));
+    layout->addLayout(NewButtonRow(this));
     connect(m_list, &QComboBox::currentIndexChanged, this, &CSelectLanguageDlg::ShowInfo);
 }
 
@@ -260,7 +247,7 @@ CSaveLanguageDlg::CSaveLanguageDlg(QWidget* parent)
     form->addRow("Date:", m_date);
     form->addRow("Comment:", m_comment);
     layout->addLayout(form);
-    layout->addLayout(ButtonRow(this));
+    layout->addLayout(NewButtonRow(this));
 }
 
 bool CSaveLanguageDlg::OnInitDialog() {
@@ -324,7 +311,7 @@ CModifyLanguageDlg::CModifyLanguageDlg(QWidget* parent)
     layout->addWidget(m_translation);
     m_hint->setText(QString(kShortcutHint).replace("&&", "&"));
     layout->addWidget(m_hint);
-    layout->addLayout(ButtonRow(this));
+    layout->addLayout(NewButtonRow(this));
     LimitStoredLength(m_translation, [this] {
         return MaxEntryTextLength(static_cast<int>(m_currentId) - kFirstLanguageText);
     });

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,15 +27,7 @@ CPrintToDlg::CPrintToDlg(QWidget* parent)
     layout->addWidget(prompt);
     layout->addWidget(m_printer);
     layout->addWidget(m_file);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* ok = NewButton(this, kButtonOk, "OK");
-    QPushButton* cancel = NewButton(this, kButtonCancel, "Cancel");
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &CPrintToDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CPrintToDlg::reject);
+    layout->addLayout(NewButtonRow(this));
 
     m_labelEditor = new CLabelEditor(this, kCaptionText, [this] {
         ApplyTexts();
