@@ -24,10 +24,6 @@ QString TextOf(QWidget* dialog, int id) {
     return Find<QLineEdit>(dialog, id)->text();
 }
 
-void ClickOk(QWidget* dialog) {
-    Find<QPushButton>(dialog, kButtonOk)->click();
-}
-
 TEST_F(CommentTest, FirstPrintStartsEmptyAndOkFillsTheHeader) {
     DocumentHeader header;
     QString date;

@@ -49,10 +49,6 @@ std::vector<std::string> Items(QComboBox* list) {
     return items;
 }
 
-void ClickOk(QWidget* dialog) {
-    Find<QPushButton>(dialog, kButtonOk)->click();
-}
-
 TEST(LanguageList, LeadingNumbersAreKeptInOneByte) {
     EXPECT_EQ(LeadingLanguageNumber("3_mor.lan"), 3);
     EXPECT_EQ(LeadingLanguageNumber("049          german"), 49);

@@ -13,31 +13,6 @@
 
 namespace {
 
-class SettingsTest : public DialogTest {
-  protected:
-    bool ConfigWritten() const { return std::filesystem::exists(Path("MOR_COM.CFG")); }
-
-    // Reads the configuration file back into fresh settings.
-    void ReadBack() {
-        const std::filesystem::path previous = std::filesystem::current_path();
-        const std::string folder = g_BaseDir;
-        ResetGlobals();
-        std::filesystem::current_path(folder);
-        const BOOL read = ReadConfigFile();
-        std::filesystem::current_path(previous);
-        ASSERT_TRUE(read);
-    }
-};
-
-void ClickOk(QWidget* dialog) {
-    Find<QPushButton>(dialog, kButtonOk)->click();
-}
-
-void ClickBox(QWidget* dialog, int id) {
-    auto* box = Find<QCheckBox>(dialog, id);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
-}
-
 class PortTest : public SettingsTest {
   protected:
     void SetUp() override {
