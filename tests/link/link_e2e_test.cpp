@@ -125,6 +125,21 @@ class LinkTest : public ::testing::Test {
         return percents;
     }
 
+    // The transfer queued last ends the link after three attempts at `service`.
+    void ExpectLinkEndsAfterThreeAttempts(BYTE service, WPARAM error) {
+        MessageRecorder window;
+        ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
+        ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
+        const auto failure = window.WaitFor(WM_LINK_ERROR, kWait);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->wParam, error);
+        const auto received = m_Sim->ReceivedTelegrams();
+        EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                                [service](const auto& t) { return t.service == service; }),
+                  3);
+        EXPECT_EQ(Count(window, kDone), 0);
+    }
+
     int Count(MessageRecorder& window, UINT msg) {
         const auto all = window.Messages();
         return static_cast<int>(
@@ -216,19 +231,8 @@ TEST_F(LinkTest, MorBadChecksumIsRetriedAndThenEndsTheLink) {
     Start(sim::Family::Mor);
     Connect();
     m_Sim->SetFault({sim::FaultKind::BadChecksum, 0x21});
-    MessageRecorder window;
     m_Comm->BuildReadCurrentValues();
-    ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
-    ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
-    const auto error = window.WaitFor(WM_LINK_ERROR, kWait);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->wParam, 10024u);
-    int sent = 0;
-    for (const auto& t : m_Sim->ReceivedTelegrams()) {
-        sent += t.service == 0x21 ? 1 : 0;
-    }
-    EXPECT_EQ(sent, 3);
-    EXPECT_EQ(Count(window, kDone), 0);
+    ExpectLinkEndsAfterThreeAttempts(0x21, 10024);
 }
 
 TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
@@ -312,18 +316,8 @@ TEST_F(LinkTest, KelmShortAnswerIsDroppedAndResentThenEndsTheLink) {
     Start(sim::Family::Kelm);
     Connect();
     m_Sim->SetFault({sim::FaultKind::ShortAnswer, 0x1A});
-    MessageRecorder window;
     m_Comm->BuildReadVersion();
-    ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
-    ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
-    const auto error = window.WaitFor(WM_LINK_ERROR, kWait);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->wParam, 1u);
-    int sent = 0;
-    for (const auto& t : m_Sim->ReceivedTelegrams()) {
-        sent += t.service == 0x1A ? 1 : 0;
-    }
-    EXPECT_EQ(sent, 3);
+    ExpectLinkEndsAfterThreeAttempts(0x1A, 1);
 }
 
 TEST_F(LinkTest, KelmSilentControllerAndWrongSyncFailAsSpecified) {
