@@ -63,6 +63,10 @@ struct StartCase {
     const char* dialog;  // a dialog the start showed, or nullptr
 };
 
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StartUpTest : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartUpTest, Outcome) {
