@@ -121,7 +121,7 @@ BOOL CParamDatabase::GetNumValue(int key, NumValueRec* value, std::string* text)
         if (copy.Assigned == 0) {
             copy.Val_Data = copy.Val_Min;
         }
-        *text = paramconv::FormatFixed(copy.Val_Data, copy.Val_Prec);
+        *text = FormatFixed(copy.Val_Data, copy.Val_Prec);
     }
     *value = copy;
     return TRUE;
@@ -170,8 +170,8 @@ BOOL CParamDatabase::GetDisplayInfo(int key, std::string* value, std::string* un
     }
     *value = valueText;
     *unit = unitText;
-    *range = "[" + paramconv::FormatFixed(number.Val_Min, 0) + "...." +
-             paramconv::FormatFixed(number.Val_Max, 0) + "]";
+    *range = "[" + FormatFixed(number.Val_Min, 0) + "...." +
+             FormatFixed(number.Val_Max, 0) + "]";
     return TRUE;
 }
 
