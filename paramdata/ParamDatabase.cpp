@@ -170,8 +170,7 @@ BOOL CParamDatabase::GetDisplayInfo(int key, std::string* value, std::string* un
     }
     *value = valueText;
     *unit = unitText;
-    *range = "[" + FormatFixed(number.Val_Min, 0) + "...." +
-             FormatFixed(number.Val_Max, 0) + "]";
+    *range = "[" + FormatFixed(number.Val_Min, 0) + "...." + FormatFixed(number.Val_Max, 0) + "]";
     return TRUE;
 }
 

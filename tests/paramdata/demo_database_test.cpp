@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kLastMorBlock = 216;
-constexpr int kMaxBlockBytes = 60; // values of a block answer that fits one telegram
+constexpr int kMaxBlockBytes = 40; // values of a block answer that fits one answer frame
 constexpr int kKelmKeys = 94;
 constexpr int kKelmImageBytes = 130;
 
