@@ -60,6 +60,12 @@ void CParamDatabase::CloseTables() {
     deliveredBlocks_ = 0;
     deliveredBlocksKnown_ = FALSE;
     parametersRead_ = FALSE;
+    shortCurve198_ = FALSE;
+    shortCurve216_ = FALSE;
+    imageRead_ = FALSE;
+    imageSum_ = 0;
+    imageSumWithoutAngles_ = 0;
+    std::fill(std::begin(angleWords_), std::end(angleWords_), WORD{0});
 }
 
 BOOL CParamDatabase::Open(const std::string& connectString) {
