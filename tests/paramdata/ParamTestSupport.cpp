@@ -1,5 +1,6 @@
 #include "ParamTestSupport.h"
 
+#include "Conversion.h"
 #include "DemoDatabase.h"
 #include "Globals.h"
 #include "ParamDatabase.h"
@@ -49,4 +50,59 @@ DemoCopy::~DemoCopy() {
 
 bool DemoCopy::Reopen() const {
     return g_ParamDatabase.Open(SqliteConnectString(file_.string()));
+}
+
+// Every value of a parameter set: numbers with their decimals, texts and point lists.
+std::vector<std::string> AllValues() {
+    std::vector<std::string> values;
+    DescriptionRec d;
+    for (int key = 1; key < 5000; ++key) {
+        NumValueRec number;
+        std::string text;
+        CurveRec curve;
+        if (!g_ParamDatabase.GetDescription(&d, key)) {
+            continue;
+        }
+        if (g_ParamDatabase.GetNumValue(key, &number, nullptr)) {
+            values.push_back(std::to_string(key) + "=" + FormatFixed(number.Val_Data, number.Val_Prec));
+        } else if (g_ParamDatabase.GetStringValue(key, &text)) {
+            values.push_back(std::to_string(key) + "=" + text);
+        } else if (g_ParamDatabase.GetCurve(key, &curve)) {
+            values.push_back(std::to_string(key) + "=" + curve.Val_Data_Dim1 + "|" + curve.Val_Data_Dim2 +
+                             "|" + curve.Val_Data_Dim3);
+        }
+    }
+    return values;
+}
+
+void DisturbAllValues() {
+    DescriptionRec d;
+    for (int key = 1; key < 5000; ++key) {
+        NumValueRec number;
+        if (!g_ParamDatabase.GetDescription(&d, key)) {
+            continue;
+        }
+        if (g_ParamDatabase.GetNumValue(key, &number, nullptr)) {
+            EXPECT_TRUE(g_ParamDatabase.SetNumValue(key, d.P_DataRef, number.Val_Max, FALSE));
+        } else if (d.P_DataType == kTypeFixedString) {
+            EXPECT_TRUE(g_ParamDatabase.SetStringValue(key, "-", FALSE));
+        } else if (d.P_DataType == kTypeCurve) {
+            EXPECT_TRUE(g_ParamDatabase.SetCurve(key, "", "", FALSE));
+        } else if (d.P_DataType == kTypeMap) {
+            EXPECT_TRUE(g_ParamDatabase.SetMap(key, "", "", "", FALSE));
+        }
+    }
+}
+
+std::vector<unsigned char> BlockAnswer(int key, const std::vector<unsigned char>& values) {
+    std::vector<unsigned char> answer = {static_cast<unsigned char>(3 + values.size()), 0xE0,
+                                         static_cast<unsigned char>(key >> 8),
+                                         static_cast<unsigned char>(key & 0xFF)};
+    answer.insert(answer.end(), values.begin(), values.end());
+    unsigned char sum = 0;
+    for (unsigned char b : answer) {
+        sum = static_cast<unsigned char>(sum + b);
+    }
+    answer.push_back(sum);
+    return answer;
 }

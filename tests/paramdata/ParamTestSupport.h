@@ -42,3 +42,10 @@ class DemoCopy {
   private:
     std::filesystem::path file_;
 };
+
+// Every value of g_ParamDatabase as "key=value": numbers with their decimals, texts, point lists.
+std::vector<std::string> AllValues();
+// Changes every number, fixed text, curve and map of g_ParamDatabase.
+void DisturbAllValues();
+// A MOR block answer as the link delivers it: length byte, 0xE0, key, values, checksum.
+std::vector<unsigned char> BlockAnswer(int key, const std::vector<unsigned char>& values);

@@ -86,17 +86,8 @@ const Bytes kAllTypes = {
     0x7B,                                                                   // 964 12.3 in tenths
 };
 
-// A block answer as the link delivers it: length byte, 0xE0, key, values, checksum.
 Bytes Answer(int key, const Bytes& values) {
-    Bytes answer = {static_cast<BYTE>(3 + values.size()), 0xE0, static_cast<BYTE>(key >> 8),
-                    static_cast<BYTE>(key & 0xFF)};
-    answer.insert(answer.end(), values.begin(), values.end());
-    BYTE sum = 0;
-    for (BYTE b : answer) {
-        sum = static_cast<BYTE>(sum + b);
-    }
-    answer.push_back(sum);
-    return answer;
+    return BlockAnswer(key, values);
 }
 
 BOOL Unpack(const Bytes& answer) {
@@ -305,29 +296,6 @@ TEST(StampBlock, CarriesUserTimeAndOperatingSeconds) {
     EXPECT_EQ(g_OperatingSeconds, 3600);
 }
 
-// Every value of a parameter set: numbers with their decimals, texts and point lists.
-std::vector<std::string> AllValues() {
-    std::vector<std::string> values;
-    DescriptionRec d;
-    for (int key = 1; key < 5000; ++key) {
-        NumValueRec number;
-        std::string text;
-        CurveRec curve;
-        if (!g_ParamDatabase.GetDescription(&d, key)) {
-            continue;
-        }
-        if (g_ParamDatabase.GetNumValue(key, &number, nullptr)) {
-            values.push_back(std::to_string(key) + "=" + FormatFixed(number.Val_Data, number.Val_Prec));
-        } else if (g_ParamDatabase.GetStringValue(key, &text)) {
-            values.push_back(std::to_string(key) + "=" + text);
-        } else if (g_ParamDatabase.GetCurve(key, &curve)) {
-            values.push_back(std::to_string(key) + "=" + curve.Val_Data_Dim1 + "|" + curve.Val_Data_Dim2 +
-                             "|" + curve.Val_Data_Dim3);
-        }
-    }
-    return values;
-}
-
 TEST(DemoBlocks, EveryBlockRoundTripsThroughPackAndUnpack) {
     DemoCopy copy(kFamilyMor, {});
     const std::vector<std::string> demo = AllValues();
@@ -337,20 +305,7 @@ TEST(DemoBlocks, EveryBlockRoundTripsThroughPackAndUnpack) {
         ASSERT_LE(values.size(), 40u) << "block " << key << " fits one answer frame";
         answers.push_back(Answer(key, values));
     }
-    // Every value elsewhere, then the answers back in.
-    DescriptionRec d;
-    for (int key = 1; key < 5000; ++key) {
-        NumValueRec number;
-        if (g_ParamDatabase.GetNumValue(key, &number, nullptr)) {
-            SetNumber(key, number.Val_Max);
-        } else if (g_ParamDatabase.GetDescription(&d, key) && d.P_DataType == kTypeFixedString) {
-            ASSERT_TRUE(g_ParamDatabase.SetStringValue(key, "-", FALSE));
-        } else if (g_ParamDatabase.GetDescription(&d, key) && d.P_DataType == kTypeCurve) {
-            ASSERT_TRUE(g_ParamDatabase.SetCurve(key, "", "", FALSE));
-        } else if (g_ParamDatabase.GetDescription(&d, key) && d.P_DataType == kTypeMap) {
-            ASSERT_TRUE(g_ParamDatabase.SetMap(key, "", "", "", FALSE));
-        }
-    }
+    DisturbAllValues();
     ASSERT_NE(AllValues(), demo);
     ASSERT_TRUE(g_ParamDatabase.BeginBlockTransfer());
     for (const Bytes& answer : answers) {
