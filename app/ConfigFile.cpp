@@ -1,4 +1,5 @@
 #include "ConfigFile.h"
+#include "StringTable.h"
 
 #include "FileIo.h"
 #include "Globals.h"
@@ -186,7 +187,7 @@ std::vector<BYTE> BuildConfigImage(std::uint32_t writeTime) {
     std::vector<BYTE> image;
     AppendWord(image, kHeaderTag);
     AppendDword(image, writeTime);
-    std::string version(kProgramVersionText);
+    std::string version(BuiltInText(kTextProgramVersion));
     version.resize(std::min(version.size(), kMaxVersionLength));
     image.insert(image.end(), version.begin(), version.end());
     image.push_back(0);

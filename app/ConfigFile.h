@@ -8,8 +8,6 @@
 #include <vector>
 
 inline constexpr const char* kConfigFileName = "/MOR_COM.CFG";
-// Version text written into the header.
-inline constexpr const char* kProgramVersionText = "KELMCOM.EXE, Version 2.0";
 
 // Reserved byte of record 2: kept as read and written back unchanged.
 extern BYTE g_ConfigReserved;

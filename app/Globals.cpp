@@ -19,7 +19,7 @@ int g_LastModifiedTime = 0;
 std::atomic<int> g_OperatingSeconds{0};
 std::string g_ControllerVersionText;
 WORD g_KelmVersion = 0;
-BOOL g_ControllerAppPresent = FALSE;
+std::atomic<BOOL> g_ControllerAppPresent{FALSE};
 std::atomic<BOOL> g_ControllerError{FALSE};
 BOOL g_TransferAll = FALSE;
 BOOL g_IncludeAngleInit = FALSE;

@@ -38,7 +38,7 @@ extern int g_LastModifiedTime;
 extern std::atomic<int> g_OperatingSeconds;
 extern std::string g_ControllerVersionText;
 extern WORD g_KelmVersion;
-extern BOOL g_ControllerAppPresent;
+extern std::atomic<BOOL> g_ControllerAppPresent;
 extern std::atomic<BOOL> g_ControllerError;
 extern BOOL g_TransferAll;
 extern BOOL g_IncludeAngleInit;

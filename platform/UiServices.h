@@ -1,8 +1,11 @@
 #pragma once
 // Every message box, file dialog, printer dialog, beep, wait cursor and document launch of the
 // program goes through this seam; tests install a scripted double.
+#include <memory>
 #include <optional>
 #include <string>
+
+class QPrinter;
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -12,12 +15,12 @@ struct FileDialogRequest {
     std::string title;
     std::string directory;
     std::string fileName;
-    std::string filter;     // "Parameter files (*.par)" style, ";;" between entries
-    std::string extension;  // default extension without the dot
+    std::string filter;    // "Parameter files (*.par)" style, ";;" between entries
+    std::string extension; // default extension without the dot
 };
 
 class IUiServices {
-public:
+  public:
     virtual ~IUiServices() = default;
     virtual MsgAnswer MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
                                  MsgIcon icon = MsgIcon::None) = 0;
@@ -25,6 +28,9 @@ public:
     virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
     // Printer set-up; false when the user cancels.
     virtual bool PrinterSetup() = 0;
+    // The print dialog (all pages; no page range, selection or print-to-file); the chosen printer,
+    // or nullptr when the user cancels.
+    virtual std::unique_ptr<QPrinter> PrintDialog() = 0;
     virtual void Beep() = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
@@ -36,6 +42,8 @@ public:
 IUiServices& Ui();
 // Installs services (not owned); nullptr restores the Qt implementation.
 void SetUi(IUiServices* services);
+// The services a test installed, or nullptr.
+IUiServices* InstalledUi();
 // Caption of every message box (built-in text 57344, set by the application).
 void SetMessageCaption(const std::string& caption);
 const std::string& MessageCaption();

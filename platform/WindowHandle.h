@@ -11,6 +11,9 @@ using MessageHandler = std::function<void(UINT msg, WPARAM wParam, LPARAM lParam
 
 // Registers a receiver living in `owner`'s thread; the handle closes when owner is destroyed.
 HWND RegisterWindow(QObject* owner, MessageHandler handler);
+// Registers a receiver without a window: the handler runs on the posting thread, inside
+// PostMessage, so it must be thread-safe.
+HWND RegisterReceiver(MessageHandler handler);
 void UnregisterWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 

@@ -89,29 +89,9 @@ bool KelmController::Handshake(TimePoint wakeUpArrival) {
 std::optional<KelmController::TimePoint> KelmController::Session() {
     const TelegramShape shape{[](const Bytes& head) { return std::optional(KelmFrameLength(head[0])); },
                               profile::kKelmWakeUp, [](std::uint8_t) {}};
-    auto lastActivity = PtyLine::Clock::now();
     sessionEnds_ = false;
-    while (!line_.Stopping() && !sessionEnds_) {
-        const TelegramRead read = ReadTelegram(line_, lastActivity + profile::kSessionTimeout, shape);
-        switch (read.outcome) {
-        case ReadOutcome::Silence:
-            return std::nullopt;
-        case ReadOutcome::WakeUp:
-            if (!state_.LineDead()) {
-                return read.firstArrival;
-            }
-            break;
-        case ReadOutcome::Broken:
-            break;
-        case ReadOutcome::Telegram:
-            if (!state_.LineDead()) {
-                lastActivity = line_.LastArrival();
-                Answer(read.bytes, line_.LastArrival());
-            }
-            break;
-        }
-    }
-    return std::nullopt;
+    return ServeSession(line_, state_, shape, sessionEnds_,
+                        [this](const Bytes& telegram, TimePoint received) { Answer(telegram, received); });
 }
 
 void KelmController::Answer(const Bytes& frame, TimePoint received) {

@@ -85,29 +85,9 @@ bool MorController::Handshake(TimePoint addressArrival) {
 
 std::optional<MorController::TimePoint> MorController::Session() {
     const TelegramShape shape{MorTelegramLength, address_, [this](std::uint8_t b) { OnByte(b); }};
-    auto lastActivity = PtyLine::Clock::now();
     sessionEnds_ = false;
-    while (!line_.Stopping() && !sessionEnds_) {
-        const TelegramRead read = ReadTelegram(line_, lastActivity + profile::kSessionTimeout, shape);
-        switch (read.outcome) {
-        case ReadOutcome::Silence:
-            return std::nullopt;
-        case ReadOutcome::WakeUp:
-            if (!state_.LineDead()) {
-                return read.firstArrival;
-            }
-            break;
-        case ReadOutcome::Broken:
-            break;
-        case ReadOutcome::Telegram:
-            if (!state_.LineDead()) {
-                lastActivity = line_.LastArrival();
-                Answer(read.bytes, line_.LastArrival());
-            }
-            break;
-        }
-    }
-    return std::nullopt;
+    return ServeSession(line_, state_, shape, sessionEnds_,
+                        [this](const Bytes& telegram, TimePoint received) { Answer(telegram, received); });
 }
 
 void MorController::Answer(const Bytes& telegram, TimePoint received) {

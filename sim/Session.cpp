@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "ControllerState.h"
 #include "Profile.h"
 
 namespace sim {
@@ -24,6 +25,33 @@ TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDea
         shape.onByte(*next);
     }
     return read;
+}
+
+std::optional<PtyLine::Clock::time_point> ServeSession(PtyLine& line, ControllerState& state,
+                                                       const TelegramShape& shape, const bool& ends,
+                                                       const AnswerFn& answer) {
+    auto lastActivity = PtyLine::Clock::now();
+    while (!line.Stopping() && !ends) {
+        const TelegramRead read = ReadTelegram(line, lastActivity + profile::kSessionTimeout, shape);
+        switch (read.outcome) {
+        case ReadOutcome::Silence:
+            return std::nullopt;
+        case ReadOutcome::WakeUp:
+            if (!state.LineDead()) {
+                return read.firstArrival;
+            }
+            break;
+        case ReadOutcome::Broken:
+            break;
+        case ReadOutcome::Telegram:
+            if (!state.LineDead()) {
+                lastActivity = line.LastArrival();
+                answer(read.bytes, line.LastArrival());
+            }
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace sim

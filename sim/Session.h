@@ -30,4 +30,13 @@ struct TelegramShape {
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
                           const TelegramShape& shape);
 
+class ControllerState;
+using AnswerFn = std::function<void(const Bytes& telegram, PtyLine::Clock::time_point received)>;
+
+// Answers telegrams until silence, a stop or `ends` turns true. Returns the arrival of a wake-up
+// byte that starts a new handshake, or nothing when the session is over.
+std::optional<PtyLine::Clock::time_point> ServeSession(PtyLine& line, ControllerState& state,
+                                                       const TelegramShape& shape, const bool& ends,
+                                                       const AnswerFn& answer);
+
 } // namespace sim

@@ -29,17 +29,3 @@ void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-// The platform's UI services are not linked into this program yet; these stand in for them and
-// give way to the platform's definitions once those are linked.
-namespace {
-IUiServices* g_installedUi = nullptr;
-}
-
-__attribute__((weak)) IUiServices& Ui() {
-    return *g_installedUi;
-}
-
-__attribute__((weak)) void SetUi(IUiServices* services) {
-    g_installedUi = services;
-}

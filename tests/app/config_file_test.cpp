@@ -66,7 +66,7 @@ class ConfigFileTest : public ::testing::Test {
     }
 
     ScratchFolder folder;
-    RecordingUi ui;
+    ScriptedUiServices ui;
 };
 
 TEST_F(ConfigFileTest, MissingFileIsReplacedByTheGoldenFileOfDefaults) {
@@ -80,7 +80,7 @@ TEST_F(ConfigFileTest, MissingFileIsReplacedByTheGoldenFileOfDefaults) {
     EXPECT_EQ(g_ControllerAddress, 16);
     EXPECT_EQ(g_LanguageNumber, 1);
     EXPECT_STREQ(g_LanguageName, "");
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.MessageTexts().empty());
 }
 
 TEST_F(ConfigFileTest, EmptyFileIsReplacedByDefaults) {
@@ -108,7 +108,7 @@ TEST_F(ConfigFileTest, WrittenSettingsReadBackUnchanged) {
     EXPECT_EQ(g_LanguageNumber, 2);
     EXPECT_EQ(g_DeviceFamily, kFamilyKelm);
     EXPECT_EQ(g_HardwareChoice, kHardwareAskFamily);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.MessageTexts().empty());
 }
 
 TEST_F(ConfigFileTest, FileWrittenWithAnotherScramblingConstantIsRead) {
@@ -161,11 +161,11 @@ TEST_F(ConfigFileTest, ImageCutAtAnyLengthGivesTheOutcomeOfWhereItEnds) {
             std::vector<BYTE> image(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
             g_DeviceFamily = kFamilyKelm;
             g_HardwareChoice = 0;
-            ui.messages.clear();
+            ui.ClearRecord();
 
             EXPECT_EQ(ParseConfigFile(image.data(), static_cast<unsigned>(length)), cut.accepted);
 
-            EXPECT_EQ(ui.messages,
+            EXPECT_EQ(ui.MessageTexts(),
                       cut.accepted ? std::vector<std::string>{} : std::vector<std::string>{kFormatError});
             if (cut.accepted) {
                 EXPECT_STREQ(g_PortName, "COM3");
@@ -209,11 +209,11 @@ TEST_F(ConfigFileTest, WrongRecordTagEndsTheParseThere) {
             image[kRecordStart[broken.record - 1] + 1] = static_cast<BYTE>(wrongTag >> 8);
             g_DeviceFamily = kFamilyKelm;
             g_HardwareChoice = 0;
-            ui.messages.clear();
+            ui.ClearRecord();
 
             EXPECT_EQ(ParseConfigFile(image.data(), static_cast<unsigned>(image.size())), broken.accepted);
 
-            EXPECT_EQ(ui.messages.size(), broken.accepted ? 0u : 1u);
+            EXPECT_EQ(ui.MessageTexts().size(), broken.accepted ? 0u : 1u);
             EXPECT_STREQ(g_LanguageName, broken.languageName);
             EXPECT_EQ(g_ControllerAddress, broken.address);
             EXPECT_EQ(g_DeviceFamily, broken.family);
@@ -281,8 +281,8 @@ TEST_F(ConfigFileTest, FileThatCannotBeReadEndsWithAFileErrorMessage) {
 
     EXPECT_FALSE(ReadConfigFile());
 
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("MOR_COM.CFG"), std::string::npos);
+    ASSERT_EQ(ui.MessageTexts().size(), 1u);
+    EXPECT_NE(ui.MessageTexts()[0].find("MOR_COM.CFG"), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, CutFileOnDiskIsAFormatError) {
@@ -292,7 +292,7 @@ TEST_F(ConfigFileTest, CutFileOnDiskIsAFormatError) {
 
     EXPECT_FALSE(ReadConfigFile());
 
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kFormatError});
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{kFormatError});
 }
 
 // A file that may be read but not written (the running test program, busy as an executable) is
@@ -302,7 +302,7 @@ TEST_F(ConfigFileTest, ReaderOpensTheFileReadOnly) {
 
     EXPECT_FALSE(ReadConfigFile());
 
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kFormatError});
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{kFormatError});
 }
 
 TEST_F(ConfigFileTest, WriteIntoMissingFolderFails) {
@@ -310,7 +310,7 @@ TEST_F(ConfigFileTest, WriteIntoMissingFolderFails) {
 
     EXPECT_FALSE(WriteConfigFile());
 
-    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.MessageTexts().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
 }
 
@@ -322,7 +322,7 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileWhole) {
 
     EXPECT_FALSE(WriteConfigFile());
 
-    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.MessageTexts().size(), 1u);
     EXPECT_EQ(ReadBytes(ConfigPath()), before);
 }
 

@@ -3,7 +3,7 @@
 #include "LanguageFileInfo.h"
 #include "StringTable.h"
 #include "TextServer.h"
-#include "UiServices.h"
+#include "ScriptedUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -17,36 +17,7 @@
 
 namespace fs = std::filesystem;
 
-// Stand-ins for the platform's UI services until they are linked in; the platform's own
-// definitions take precedence over these weak ones.
 namespace {
-IUiServices* g_TestUi = nullptr;
-}
-__attribute__((weak)) IUiServices& Ui() {
-    return *g_TestUi;
-}
-__attribute__((weak)) void SetUi(IUiServices* services) {
-    g_TestUi = services;
-}
-
-namespace {
-
-class RecordingUi : public IUiServices {
-  public:
-    std::vector<std::string> messages;
-
-    MsgAnswer MessageBox(const std::string& text, MsgButtons, MsgIcon) override {
-        messages.push_back(text);
-        return MsgAnswer::Ok;
-    }
-    std::optional<std::string> OpenFileName(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> SaveFileName(const FileDialogRequest&) override { return std::nullopt; }
-    bool PrinterSetup() override { return false; }
-    void Beep() override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    bool LaunchDocument(const std::string&) override { return false; }
-};
 
 // The slot ranges a language file carries, as the format defines them.
 const std::vector<std::pair<int, int>> kRanges = {{1, 129},     {250, 410},   {600, 780},   {1600, 2020},
@@ -87,7 +58,7 @@ class TextServerTest : public ::testing::Test {
     }
 
     fs::path dir;
-    RecordingUi ui;
+    ScriptedUiServices ui;
 };
 
 TEST_F(TextServerTest, LookupOrderCurrentReferenceBuiltInDefault) {
@@ -195,7 +166,7 @@ TEST_F(TextServerTest, SaveAndLoadRoundTripIsByteExact) {
     EXPECT_TRUE(
         saved.starts_with("[FILEINFO]\nLanguage=german\nVersion=1.0, beta\nCreator=W\xFCrth\n"
                           "Date of last modification=24-05-01  10.15\nComment=a, b; c\n\n\n$$${001}"));
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.MessageTexts().empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "languages"), fs::directory_iterator()), 1);
 }
 
@@ -227,7 +198,7 @@ TEST_F(TextServerTest, SaveWritesEverySlotOfTheRangesWithBuiltInOrDefaultTexts) 
     EXPECT_NE(saved.find("\n$$${3700}" + std::string(kDefaultText) + "$$$\n"), std::string::npos);
     EXPECT_EQ(saved.find("$$${130}"), std::string::npos);
     EXPECT_EQ(saved.find("never written"), std::string::npos);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.MessageTexts().empty());
 }
 
 TEST_F(TextServerTest, BadFileDropsEveryTextOfTheTable) {
@@ -259,7 +230,7 @@ TEST_F(TextServerTest, BadFileDropsEveryTextOfTheTable) {
         EXPECT_FALSE(Load(server, c.file, true));
         EXPECT_EQ(server.GetBaseText(10002), CTextServer().GetBaseText(10002));
     }
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.MessageTexts().empty());
 }
 
 TEST_F(TextServerTest, EntryLimitsAndNumberForms) {
@@ -285,8 +256,8 @@ TEST_F(TextServerTest, MissingFileIsReportedWithItsPath) {
     info.fileName = "/languages/9_mor.lan";
     server.SetLanguageInfo(info);
     EXPECT_FALSE(server.LoadLanguageFile());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find(g_BaseDir + "/languages/9_mor.lan"), std::string::npos);
+    ASSERT_EQ(ui.MessageTexts().size(), 1u);
+    EXPECT_NE(ui.MessageTexts()[0].find(g_BaseDir + "/languages/9_mor.lan"), std::string::npos);
 }
 
 TEST_F(TextServerTest, LoadAsReferenceClearsTheRecord) {
@@ -318,7 +289,7 @@ TEST_F(TextServerTest, InitLanguageKeepsBuiltInTextsForTheDefaultLanguage) {
         EXPECT_FALSE(server.InitLanguage()) << name;
         EXPECT_EQ(server.LoadText(10002), CTextServer().LoadText(10002));
     }
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.MessageTexts().empty());
 }
 
 TEST_F(TextServerTest, SaveRefusesWhatTheReaderWouldRefuseOrChange) {
@@ -342,7 +313,7 @@ TEST_F(TextServerTest, SaveRefusesWhatTheReaderWouldRefuseOrChange) {
     WriteLanguageFile("1_mor.lan", "old file");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ui.messages.clear();
+        ui.ClearRecord();
         CTextServer server;
         LanguageInfo info;
         info.languageName = "english";
@@ -350,8 +321,8 @@ TEST_F(TextServerTest, SaveRefusesWhatTheReaderWouldRefuseOrChange) {
         server.SetLanguageInfo(info);
         server.SetText(c.id, c.text);
         EXPECT_FALSE(server.SaveLanguageFile());
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_NE(ui.messages[0].find(c.named), std::string::npos) << ui.messages[0];
+        ASSERT_EQ(ui.MessageTexts().size(), 1u);
+        EXPECT_NE(ui.MessageTexts()[0].find(c.named), std::string::npos) << ui.MessageTexts()[0];
         EXPECT_EQ(ReadLanguageFile("1_mor.lan"), "old file");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "languages"), fs::directory_iterator()), 1);
     }
@@ -361,8 +332,8 @@ TEST_F(TextServerTest, SaveIntoAMissingFolderReportsAndWritesNothing) {
     fs::remove_all(dir / "languages");
     CTextServer server;
     EXPECT_FALSE(server.SaveLanguageFile());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("1_mor.lan"), std::string::npos);
+    ASSERT_EQ(ui.MessageTexts().size(), 1u);
+    EXPECT_NE(ui.MessageTexts()[0].find("1_mor.lan"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "languages"));
 }
 

@@ -1,0 +1,53 @@
+#include "DialogBase.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+int CDialogBase::exec() {
+    if (!OnInitDialog()) {
+        setResult(Rejected);
+        return Rejected;
+    }
+    return QDialog::exec();
+}
+
+QPushButton* NewButton(QWidget* parent, int id, const QString& text) {
+    auto* button = NewControl<QPushButton>(parent, id);
+    button->setText(text);
+    button->setAutoDefault(false);
+    button->setDefault(id == kButtonOk);
+    return button;
+}
+
+QHBoxLayout* NewButtonRow(QDialog* dialog, bool withCancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton* ok = NewButton(dialog, kButtonOk, "OK");
+    row->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    if (withCancel) {
+        QPushButton* cancel = NewButton(dialog, kButtonCancel, "Cancel");
+        row->addWidget(cancel);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    }
+    return row;
+}
+
+void LimitStoredLength(QPlainTextEdit* edit, std::function<int()> limit) {
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit = std::move(limit)] {
+        const auto stored = [](const QString& text) { return text.size() + text.count('\n'); };
+        QString text = edit->toPlainText();
+        if (stored(text) <= limit()) {
+            return;
+        }
+        while (stored(text) > limit()) {
+            text.chop(1);
+        }
+        const QSignalBlocker blocker(edit);
+        edit->setPlainText(text);
+        edit->moveCursor(QTextCursor::End);
+    });
+}

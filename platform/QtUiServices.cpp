@@ -1,0 +1,241 @@
+#include "QtUiServices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QThread>
+
+#include <iostream>
+
+namespace {
+
+const char* const kDocumentViewer = "xdg-open";
+
+QApplication* GuiApplication() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+bool CanShowWidgets() {
+    const QApplication* app = GuiApplication();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+QWidget* DialogParent() {
+    return QApplication::activeWindow();
+}
+
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Message texts carry Windows line ends.
+std::string PlainLines(std::string text) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+MsgAnswer DecliningAnswer(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+        return MsgAnswer::No;
+    default:
+        return MsgAnswer::Cancel;
+    }
+}
+
+QMessageBox::StandardButtons ToQt(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return QMessageBox::Ok;
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MsgAnswer FromQt(int clicked, MsgButtons buttons) {
+    switch (clicked) {
+    case QMessageBox::Ok:
+        return MsgAnswer::Ok;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Retry:
+        return MsgAnswer::Retry;
+    default:
+        return DecliningAnswer(buttons);
+    }
+}
+
+MsgAnswer ShowMessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
+    QMessageBox box(ToQt(icon), ToQt(MessageCaption()), ToQt(PlainLines(text)), ToQt(buttons),
+                    DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    return FromQt(box.exec(), buttons);
+}
+
+std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    if (!CanShowWidgets()) {
+        return std::nullopt;
+    }
+    QFileDialog dialog(DialogParent(), ToQt(request.title), ToQt(request.directory), ToQt(request.filter));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.extension.empty()) {
+        dialog.setDefaultSuffix(ToQt(request.extension));
+    }
+    if (!request.fileName.empty()) {
+        dialog.selectFile(ToQt(request.fileName));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+std::unique_ptr<QPrinter> RunPrintDialog() {
+    if (!CanShowWidgets()) {
+        return nullptr;
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), DialogParent());
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (dialog.exec() != QDialog::Accepted) {
+        return nullptr;
+    }
+    return printer;
+}
+
+} // namespace
+
+QtUiServices::~QtUiServices() {
+    WritePendingMessages(std::cerr);
+}
+
+MsgAnswer QtUiServices::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
+    if (!CanShowWidgets()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back({text, buttons, icon});
+        }
+        if (QApplication* app = GuiApplication()) {
+            QMetaObject::invokeMethod(
+                app, [this] { ShowPendingMessages(); }, Qt::QueuedConnection);
+        }
+        return DecliningAnswer(buttons);
+    }
+    ShowPendingMessages();
+    return ShowMessageBox(text, buttons, icon);
+}
+
+void QtUiServices::ShowPendingMessages() {
+    if (!CanShowWidgets()) {
+        return;
+    }
+    std::vector<Pending> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    for (const Pending& message : pending) {
+        ShowMessageBox(message.text, message.buttons, message.icon);
+    }
+}
+
+void QtUiServices::WritePendingMessages(std::ostream& out) {
+    std::vector<Pending> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    for (const Pending& message : pending) {
+        out << MessageCaption() << ": " << PlainLines(message.text) << '\n';
+    }
+    out.flush();
+}
+
+std::size_t QtUiServices::PendingMessageCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_pending.size();
+}
+
+std::optional<std::string> QtUiServices::OpenFileName(const FileDialogRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> QtUiServices::SaveFileName(const FileDialogRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptSave);
+}
+
+bool QtUiServices::PrinterSetup() {
+    return RunPrintDialog() != nullptr;
+}
+
+std::unique_ptr<QPrinter> QtUiServices::PrintDialog() {
+    return RunPrintDialog();
+}
+
+void QtUiServices::Beep() {
+    if (CanShowWidgets()) {
+        QApplication::beep();
+    }
+}
+
+void QtUiServices::BeginWaitCursor() {
+    if (CanShowWidgets()) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+}
+
+void QtUiServices::EndWaitCursor() {
+    if (CanShowWidgets() && QApplication::overrideCursor() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool QtUiServices::LaunchDocument(const std::string& path) {
+    // An absolute path never reads as an option of the viewer.
+    const QString document = QFileInfo(ToQt(path)).absoluteFilePath();
+    return QProcess::startDetached(QString::fromLatin1(kDocumentViewer), {document});
+}
+
+QtUiServices& QtUi() {
+    static QtUiServices services;
+    return services;
+}

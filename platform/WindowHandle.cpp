@@ -1,0 +1,85 @@
+#include "WindowHandle.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct Receiver {
+    QObject* owner; // nullptr: the handler runs on the posting thread
+    std::shared_ptr<const MessageHandler> handler;
+};
+
+// The owner's destroyed() signal unregisters under this mutex, so an owner found here while the
+// mutex is held is still a QObject; an event posted to it just before it dies is removed by Qt.
+std::mutex g_mutex;
+std::unordered_map<HWND, Receiver> g_receivers;
+HWND g_lastHandle = 0;
+
+HWND Add(QObject* owner, MessageHandler handler) {
+    std::lock_guard lock(g_mutex);
+    const HWND hwnd = ++g_lastHandle;
+    g_receivers.emplace(hwnd, Receiver{owner, std::make_shared<const MessageHandler>(std::move(handler))});
+    return hwnd;
+}
+
+std::shared_ptr<const MessageHandler> FindHandler(HWND hwnd) {
+    std::lock_guard lock(g_mutex);
+    const auto it = g_receivers.find(hwnd);
+    return it == g_receivers.end() ? nullptr : it->second.handler;
+}
+
+// Runs on the owner's thread; the window may have closed since the message was posted.
+void Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (const auto handler = FindHandler(hwnd)) {
+        (*handler)(msg, wParam, lParam);
+    }
+}
+
+} // namespace
+
+HWND RegisterWindow(QObject* owner, MessageHandler handler) {
+    if (owner == nullptr || !handler) {
+        return 0;
+    }
+    const HWND hwnd = Add(owner, std::move(handler));
+    QObject::connect(owner, &QObject::destroyed, [hwnd] { UnregisterWindow(hwnd); });
+    return hwnd;
+}
+
+HWND RegisterReceiver(MessageHandler handler) {
+    return handler ? Add(nullptr, std::move(handler)) : 0;
+}
+
+void UnregisterWindow(HWND hwnd) {
+    std::lock_guard lock(g_mutex);
+    g_receivers.erase(hwnd);
+}
+
+bool IsWindow(HWND hwnd) {
+    std::lock_guard lock(g_mutex);
+    return g_receivers.contains(hwnd);
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    std::shared_ptr<const MessageHandler> direct;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto it = g_receivers.find(hwnd);
+        if (it == g_receivers.end()) {
+            return FALSE;
+        }
+        if (it->second.owner != nullptr) {
+            QMetaObject::invokeMethod(
+                it->second.owner, [=] { Deliver(hwnd, msg, wParam, lParam); }, Qt::QueuedConnection);
+            return TRUE;
+        }
+        direct = it->second.handler;
+    }
+    (*direct)(msg, wParam, lParam);
+    return TRUE;
+}
