@@ -12,20 +12,17 @@
 
 #include <unistd.h>
 
-RecordingUi& TestUi() {
-    static RecordingUi ui;
+ScriptedUiServices& TestUi() {
+    static ScriptedUiServices ui;
+    static const bool installed = (SetUi(&ui), true);
+    (void)installed;
     return ui;
-}
-
-// The program's UI services in this test program.
-__attribute__((weak)) IUiServices& Ui() {
-    return TestUi();
 }
 
 DemoCopy::DemoCopy(unsigned char family, std::initializer_list<const char*> statements) {
     ResetGlobals();
     g_DeviceFamily = family;
-    TestUi().messages.clear();
+    TestUi().ClearRecord();
     static int copies = 0;
     file_ = std::filesystem::temp_directory_path() /
             ("paramdata_copy_" + std::to_string(::getpid()) + "_" + std::to_string(++copies) + ".sqlite");

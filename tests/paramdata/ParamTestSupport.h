@@ -1,31 +1,14 @@
 #pragma once
-// A copy of the demo database with rows of a test's own, and a UI double that records messages.
-#include "UiServices.h"
+// A copy of the demo database with rows of a test's own, and the UI services the tests see.
+#include "ScriptedUiServices.h"
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-class RecordingUi : public IUiServices {
-  public:
-    std::vector<std::string> messages;
-
-    MsgAnswer MessageBox(const std::string& text, MsgButtons, MsgIcon) override {
-        messages.push_back(text);
-        return MsgAnswer::Ok;
-    }
-    std::optional<std::string> OpenFileName(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> SaveFileName(const FileDialogRequest&) override { return std::nullopt; }
-    bool PrinterSetup() override { return false; }
-    void Beep() override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    bool LaunchDocument(const std::string&) override { return false; }
-};
-
-// The UI double every test of this program sees; cleared by DemoCopy.
-RecordingUi& TestUi();
+// The scripted UI services every test of this program sees; cleared by DemoCopy.
+ScriptedUiServices& TestUi();
 
 // A copy of the demo database in the temporary folder, changed by SQL statements and opened as
 // g_ParamDatabase for a family; removed again at the end.

@@ -122,7 +122,7 @@ TEST_F(KelmImage, AngleParametersComeFromTheLastImageUnlessIncluded) {
 TEST_F(KelmImage, NothingIsPackedBeforeAnImageWasRead) {
     g_IncludeAngleInit = TRUE;
     EXPECT_TRUE(Pack().empty());
-    EXPECT_TRUE(TestUi().messages.empty());
+    EXPECT_TRUE(TestUi().MessageTexts().empty());
 }
 
 TEST_F(KelmImage, ValueThatDoesNotFitIsRefused) {
@@ -157,7 +157,7 @@ TEST(KelmImageTypes, TypeThePackerCannotWriteFailsThePack) {
     g_KelmVersion = 270;
     ASSERT_TRUE(Unpack(ReadSimulatorData().image)) << "the reader passes over it";
     EXPECT_TRUE(Pack().empty());
-    EXPECT_EQ(TestUi().messages, std::vector<std::string>{"Datatype not supported yet!"});
+    EXPECT_EQ(TestUi().MessageTexts(), std::vector<std::string>{"Datatype not supported yet!"});
 }
 
 TEST(KelmImageTypes, ImageLongerThanTheWriteFramesCarryIsRefused) {
@@ -169,7 +169,7 @@ TEST(KelmImageTypes, ImageLongerThanTheWriteFramesCarryIsRefused) {
     EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames)) << "26 frames hold 130";
     ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames + 1));
     EXPECT_TRUE(Pack().empty());
-    EXPECT_EQ(TestUi().messages,
+    EXPECT_EQ(TestUi().MessageTexts(),
               std::vector<std::string>{"Transferfield to small! Unable to send Parameters"});
     g_KelmVersion = 253;
     Bytes buffer(256, 0);

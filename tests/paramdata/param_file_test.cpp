@@ -162,7 +162,7 @@ TEST_P(ParamFileRoundTrip, WholeDemoSetComesBack) {
     EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
     EXPECT_FALSE(reported.empty());
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
-    EXPECT_TRUE(TestUi().messages.empty());
+    EXPECT_TRUE(TestUi().MessageTexts().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ParamFileRoundTrip,
@@ -217,18 +217,18 @@ TEST_F(ParamFile, BadFilesChangeNothingAndSayWhy) {
     const std::vector<std::string> before = AllValues();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestUi().messages.clear();
+        TestUi().ClearRecord();
         WriteBytes(Path("bad.par"), ToBytes(c.text));
         int last = -1;
         EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("bad.par"), [&](int p) { last = p; }));
-        EXPECT_EQ(TestUi().messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(TestUi().MessageTexts(), std::vector<std::string>{c.message});
         EXPECT_EQ(last, 100) << "the progress display closes before the message";
         EXPECT_EQ(AllValues(), before);
         EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
     }
-    TestUi().messages.clear();
+    TestUi().ClearRecord();
     EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("missing.par")));
-    EXPECT_TRUE(TestUi().messages.empty()) << "a file that cannot be opened is refused silently";
+    EXPECT_TRUE(TestUi().MessageTexts().empty()) << "a file that cannot be opened is refused silently";
 }
 
 TEST_F(ParamFile, KelmFamilyRefusesMorFilesAndFilesWithoutHardwareLine) {
@@ -236,11 +236,11 @@ TEST_F(ParamFile, KelmFamilyRefusesMorFilesAndFilesWithoutHardwareLine) {
     const std::string morFile = DemoFileText(Path("mor.par"));
     DemoCopy kelm(kFamilyKelm, {});
     for (const std::string& text : {morFile, Replaced(morFile, "Hardware= MOR", "Hardwire= KELM")}) {
-        TestUi().messages.clear();
+        TestUi().ClearRecord();
         WriteBytes(Path("other.par"), ToBytes(text));
         EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("other.par")));
         EXPECT_EQ(
-            TestUi().messages,
+            TestUi().MessageTexts(),
             std::vector<std::string>{"The selected Parameterfile is not valid for the selected hardware!"});
     }
 }
@@ -342,7 +342,7 @@ TEST(CorrectOldKey, TableOfOffsetsWithinEachGroupOfFifty) {
 TEST_F(ParamFile, FailedSaveIsReportedAndLeavesNoFile) {
     DemoCopy copy(kFamilyMor, kSmallSet);
     EXPECT_FALSE(g_ParamDatabase.SaveParameterFile(Path("no/such/folder/x.par"), FALSE));
-    EXPECT_EQ(TestUi().messages,
+    EXPECT_EQ(TestUi().MessageTexts(),
               std::vector<std::string>{"Error code: 48\r\n Error creating export file for parameterset!"});
     EXPECT_FALSE(fs::exists(Path("no")));
 }
