@@ -18,6 +18,7 @@ inline constexpr char kParamDataSource[] = "MOR_2X";
 struct PendingValues;
 
 // Told the percentage done while a parameter file is saved or loaded; 100 closes the display.
+// The windows pass CProgressDlg::PostPosition.
 using FileProgress = std::function<void(int percent)>;
 // Local time of the creation line of parameter files.
 using LocalClock = std::function<std::tm()>;
