@@ -53,21 +53,6 @@ double SaturateToDouble(long double value) {
     return static_cast<double>(value);
 }
 
-// The C library's atof in the "C" locale: leading blanks, an optional sign, the longest number.
-double ParseNumber(std::string_view text) {
-    std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string_view::npos) {
-        return 0;
-    }
-    text.remove_prefix(start);
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc{} ? value : 0;
-}
-
 std::int64_t ReadRawInteger(BYTE dataType, const BYTE* raw) {
     if (raw == nullptr || dataType >= kRawTypes.size()) {
         return 0;
@@ -115,14 +100,50 @@ char DigitAt(const std::string& digits, long long position) {
     return position >= 0 && position < static_cast<long long>(digits.size()) ? digits[position] : '0';
 }
 
-} // namespace
-
-BOOL PhysicalToRaw(float a, float b, float c, float d, float e, float f, int* raw, double physical) {
+// The rational function of physical; physical itself where the denominator is zero.
+long double Rational(float a, float b, float c, float d, float e, float f, double physical) {
     const long double p = physical;
     const long double numerator = (a * p + b) * p + c;
     const long double denominator = (d * p + e) * p + f;
-    *raw = RoundToInt32(denominator != 0 ? numerator / denominator : p);
+    return denominator != 0 ? numerator / denominator : p;
+}
+
+} // namespace
+
+BOOL PhysicalToRaw(float a, float b, float c, float d, float e, float f, int* raw, double physical) {
+    *raw = RoundToInt32(Rational(a, b, c, d, e, f, physical));
     return TRUE;
+}
+
+std::optional<std::int64_t> PhysicalToRawExact(const RationalConversion& k, double physical) {
+    const long double q = Rational(k.a, k.b, k.c, k.d, k.e, k.f, physical);
+    const long double rounded = q >= 0 ? std::trunc(q + 0.5L) : std::trunc(q - 0.5L);
+    // 2^63 is exactly representable; every long double below it converts without overflow.
+    constexpr long double kLimit = 9223372036854775808.0L;
+    if (!(rounded < kLimit && rounded >= -kLimit)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(rounded);
+}
+
+double ParseNumber(std::string_view text) {
+    std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string_view::npos) {
+        return 0;
+    }
+    text.remove_prefix(start);
+    bool negative = false;
+    if (text.starts_with('+') || text.starts_with('-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    double value = 0;
+    // from_chars takes a minus sign of its own, which atof does not after a sign.
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc{} || text.starts_with('-')) {
+        return 0;
+    }
+    return negative ? -value : value;
 }
 
 BOOL RawToPhysical(float a, float b, float c, float d, float e, float f, double* physical, double raw) {

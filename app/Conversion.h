@@ -3,6 +3,7 @@
 // ';'-terminated point lists of curves and maps. All of it ignores the locale.
 #include "WinTypes.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ inline constexpr int kListItemSize = 32;
 // raw := the conversion of physical, rounded half away from zero and saturated to 32 bits. A zero
 // denominator leaves physical unconverted. Always TRUE.
 BOOL PhysicalToRaw(float a, float b, float c, float d, float e, float f, int* raw, double physical);
+// The same conversion without saturation: nothing when the result is not a number or lies beyond
+// 64 bits. Callers that write raw values of a fixed width check the range themselves.
+std::optional<std::int64_t> PhysicalToRawExact(const RationalConversion& k, double physical);
 // The inverse for first-degree functions (a = d = 0); otherwise, and where the inverse has a zero
 // divisor, physical := raw. Always TRUE.
 BOOL RawToPhysical(float a, float b, float c, float d, float e, float f, double* physical, double raw);
@@ -31,6 +35,9 @@ BOOL RawToPhysical(float a, float b, float c, float d, float e, float f, double*
 // from zero from its 17 significant digits; "-" for every negative value, even one that rounds to 0.
 // Non-finite values give "nan", "inf" or "-inf".
 std::string FormatFixed(double value, int decimals);
+
+// The leading number of text as the C library's atof reads it in the "C" locale; 0 when there is none.
+double ParseNumber(std::string_view text);
 
 // Field index (from 0) of list; decimals 0 cuts the field at its '.', otherwise after decimals
 // fraction digits. Nothing when the list ends before the field's ';' or the field is longer than

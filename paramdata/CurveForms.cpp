@@ -3,6 +3,7 @@
 #include "ParamConversion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr std::size_t kLastFieldLimit = 20;   // a last field without ';' must b
 constexpr int kMapHeaderBytes = 4;
 constexpr int kCurveHeaderBytes = 2;
 constexpr int kUnpackedMapRows = 2; // a map answer always holds two Y points
+// Points travel as unsigned 16-bit values; the reader takes them so.
+constexpr WireType kPointType{2, false};
 
 // The braced piece from `from` on: position after its '}' and its inner text.
 struct Piece {
@@ -58,12 +61,11 @@ std::optional<std::vector<std::string_view>> PackedFields(std::string_view list,
     return fields;
 }
 
-bool PutWord(BYTE* buffer, int bufferSize, int* pos, int value) {
-    if (*pos < 0 || *pos + 2 > bufferSize) {
+bool PutWord(BYTE* buffer, int bufferSize, int* pos, std::int64_t value) {
+    if (*pos < 0 || *pos + 2 > bufferSize || !FitsWireType(value, kPointType)) {
         return false;
     }
-    buffer[*pos] = static_cast<BYTE>(value & 0xFF);
-    buffer[*pos + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+    WriteWireNumber(buffer + *pos, value, kPointType, false);
     *pos += 2;
     return true;
 }
@@ -75,9 +77,8 @@ bool PackAxis(std::string_view list, int count, const FactorRec& factors, BYTE* 
         return false;
     }
     for (std::string_view field : *fields) {
-        int raw = 0;
-        if (!paramconv::PhysicalToRaw(factors, &raw, paramconv::ParseNumber(field)) ||
-            !PutWord(buffer, bufferSize, pos, raw)) {
+        const auto raw = FactorPhysicalToRaw(factors, ParseNumber(field));
+        if (!raw || !PutWord(buffer, bufferSize, pos, *raw)) {
             return false;
         }
     }
@@ -85,17 +86,11 @@ bool PackAxis(std::string_view list, int count, const FactorRec& factors, BYTE* 
 }
 
 // count values from data[offset] as a point list with the axis' decimals.
-std::optional<std::string> ReadAxis(const BYTE* data, int offset, int count, const FactorRec& factors,
-                                    int decimals) {
+std::string ReadAxis(const BYTE* data, int offset, int count, const FactorRec& factors, int decimals) {
     std::string list;
     for (int i = 0; i < count; ++i) {
-        const int at = offset + 2 * i;
-        const double raw = data[at] | (data[at + 1] << 8);
-        double physical = 0;
-        if (!paramconv::RawToPhysical(factors, &physical, raw)) {
-            return std::nullopt;
-        }
-        list += paramconv::FormatFixed(physical, decimals) + ";";
+        const auto raw = static_cast<double>(ReadWireNumber(data + offset + 2 * i, kPointType, false));
+        list += FormatFixed(FactorRawToPhysical(factors, raw), decimals) + ";";
     }
     return list;
 }
@@ -165,17 +160,10 @@ BOOL UnpackCurveValues(CurveRec* curve, const FactorRec factors[3], BOOL shortFo
     if (*pos < 0 || end > length) {
         return FALSE;
     }
-    const auto x = ReadAxis(data, xAt, n, factors[0], curve->Val_PrecX);
-    const auto y = ReadAxis(data, yAt, yCount, factors[1], curve->Val_PrecY);
-    const auto z = isMap ? ReadAxis(data, zAt, kUnpackedMapRows * n, factors[2], curve->Val_PrecZ)
-                         : std::optional<std::string>("");
-    if (!x || !y || !z) {
-        return FALSE;
-    }
-    curve->Val_Data_Dim1 = *x;
-    curve->Val_Data_Dim2 = *y;
+    curve->Val_Data_Dim1 = ReadAxis(data, xAt, n, factors[0], curve->Val_PrecX);
+    curve->Val_Data_Dim2 = ReadAxis(data, yAt, yCount, factors[1], curve->Val_PrecY);
     if (isMap) {
-        curve->Val_Data_Dim3 = *z;
+        curve->Val_Data_Dim3 = ReadAxis(data, zAt, kUnpackedMapRows * n, factors[2], curve->Val_PrecZ);
     }
     *pos = end;
     return TRUE;

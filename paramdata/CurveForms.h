@@ -22,12 +22,13 @@ struct CurveTextLists {
 std::optional<CurveTextLists> ParseCurveText(std::string_view text, bool isMap);
 
 // Appends n, [m], then the raw 16-bit values of the axes, little-endian, from buffer[*pos].
-// FALSE when a conversion fails, a list or field is too long to pack, or the buffer is too small.
+// FALSE when a value does not fit an unsigned 16-bit number, a list or field is too long to pack,
+// or the buffer is too small.
 BOOL PackCurveValues(const CurveRec& curve, const FactorRec factors[3], BYTE* buffer, int bufferSize,
                      int* pos);
 
 // Reads the axes of a curve (n X, n Y values) or map (n X, 2 Y, 2n Z values) from data[*pos] and
 // writes them into the lists with each axis' decimals. FALSE, nothing changed, when the data ends
-// early or a conversion fails.
+// before length.
 BOOL UnpackCurveValues(CurveRec* curve, const FactorRec factors[3], BOOL shortForm, const BYTE* data,
                        int length, int* pos);

@@ -1,80 +1,82 @@
 #include "ParamConversion.h"
 
-#include "ParamRecords.h"
+namespace {
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <limits>
-
-namespace paramconv {
-
-BOOL PhysicalToRaw(const FactorRec& k, int* raw, double physical) {
-    const long double p = physical;
-    const long double divisor = (k.d * p + k.e) * p + k.f;
-    if (divisor == 0) {
-        return FALSE;
-    }
-    const long double q = ((k.a * p + k.b) * p + k.c) / divisor;
-    const long double rounded = q >= 0 ? std::trunc(q + 0.5L) : std::trunc(q - 0.5L);
-    if (!std::isfinite(static_cast<double>(rounded)) || rounded > std::numeric_limits<int>::max() ||
-        rounded < std::numeric_limits<int>::min()) {
-        return FALSE;
-    }
-    *raw = static_cast<int>(rounded);
-    return TRUE;
+RationalConversion Coefficients(const FactorRec& k) {
+    return {k.a, k.b, k.c, k.d, k.e, k.f};
 }
 
-BOOL RawToPhysical(const FactorRec& k, double* physical, double raw) {
-    if (k.a != 0 || k.d != 0) {
-        *physical = raw;
-        return TRUE;
-    }
-    const double divisor = static_cast<double>(k.e) * raw - k.b;
-    if (divisor == 0) {
-        return FALSE;
-    }
-    *physical = (k.c - static_cast<double>(k.f) * raw) / divisor;
-    return TRUE;
+} // namespace
+
+double FactorRawToPhysical(const FactorRec& k, double raw) {
+    double physical = 0;
+    RawToPhysical(k.a, k.b, k.c, k.d, k.e, k.f, &physical, raw);
+    return physical;
 }
 
-std::string FormatFixed(double value, int decimals) {
-    const int places = decimals > 0 ? decimals : 0;
-    const long double scaled = std::fabs(static_cast<long double>(value)) * std::pow(10.0L, places);
-    char digits[400];
-    if (scaled - std::floor(scaled) == 0.5L) {
-        // printf rounds an exact half to even; the program rounds it away from zero.
-        std::snprintf(digits, sizeof digits, "%.0Lf", std::floor(scaled) + 1);
-        std::string text = digits;
-        if (places > 0) {
-            if (static_cast<int>(text.size()) <= places) {
-                text.insert(0, places + 1 - text.size(), '0');
-            }
-            text.insert(text.size() - places, ".");
-        }
-        return (value < 0 ? "-" : "") + text;
-    }
-    std::snprintf(digits, sizeof digits, "%.*f", places, std::fabs(value));
-    return (value < 0 ? "-" : "") + std::string(digits);
+std::optional<std::int64_t> FactorPhysicalToRaw(const FactorRec& factors, double physical) {
+    return PhysicalToRawExact(Coefficients(factors), physical);
 }
 
-double ParseNumber(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    double value = 0;
-    const std::from_chars_result parsed =
-        std::from_chars(text.data() + pos, text.data() + text.size(), value);
-    if (parsed.ec != std::errc() || text.substr(pos).starts_with('-')) {
-        return 0;
-    }
-    return negative ? -value : value;
+double RoundToDecimals(double value, int decimals) {
+    return ParseNumber(FormatFixed(value, decimals));
 }
 
-} // namespace paramconv
+WireType MorWireType(BYTE dataType) {
+    switch (dataType) {
+    case kTypeUnsigned8:
+    case kTypeUnsigned8Alt:
+        return {1, false};
+    case kTypeSigned8:
+        return {1, true};
+    case kTypeSigned16:
+        return {2, true};
+    case kTypeUnsigned16:
+    case kTypeUnsigned16Alt:
+        return {2, false};
+    case kTypeSigned32:
+        return {4, true};
+    case kTypeUnsigned32:
+    case kTypeUnsigned32Alt:
+        return {4, false};
+    default:
+        return {};
+    }
+}
+
+WireType KelmWireType(BYTE dataType) {
+    const WireType type = MorWireType(dataType);
+    return type.bytes <= 2 ? type : WireType{};
+}
+
+bool FitsWireType(std::int64_t raw, WireType type) {
+    if (type.bytes <= 0) {
+        return false;
+    }
+    const int bits = 8 * type.bytes;
+    const std::int64_t low = type.isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
+    const std::int64_t high =
+        type.isSigned ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
+    return raw >= low && raw <= high;
+}
+
+std::int64_t ReadWireNumber(const BYTE* bytes, WireType type, bool bigEndian) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < type.bytes; ++i) {
+        const int shift = 8 * (bigEndian ? type.bytes - 1 - i : i);
+        bits |= static_cast<std::uint64_t>(bytes[i]) << shift;
+    }
+    const int width = 8 * type.bytes;
+    if (type.isSigned && width > 0 && (bits >> (width - 1)) != 0) {
+        return static_cast<std::int64_t>(bits) - (std::int64_t{1} << width);
+    }
+    return static_cast<std::int64_t>(bits);
+}
+
+void WriteWireNumber(BYTE* bytes, std::int64_t raw, WireType type, bool bigEndian) {
+    const auto bits = static_cast<std::uint64_t>(raw);
+    for (int i = 0; i < type.bytes; ++i) {
+        const int shift = 8 * (bigEndian ? type.bytes - 1 - i : i);
+        bytes[i] = static_cast<BYTE>((bits >> shift) & 0xFF);
+    }
+}

@@ -1,29 +1,36 @@
 #pragma once
-// The value conversions and number texts the parameter data needs. They follow the program's
-// conversion helpers exactly (rational conversion with six coefficients, fixed-point text with
-// halves rounded away from zero) and are kept in this namespace until the data is wired to them.
-#include "WinTypes.h"
+// The program's value conversions with the coefficients of a factor row, and the number forms of
+// the controller's wire types.
+#include "Conversion.h"
+#include "ParamRecords.h"
 
-#include <string>
-#include <string_view>
+#include <cstdint>
+#include <optional>
 
-struct FactorRec;
+// The physical value of a raw controller value.
+double FactorRawToPhysical(const FactorRec& factors, double raw);
 
-namespace paramconv {
+// The raw value of a physical value, rounded half away from zero; nothing when it has none.
+std::optional<std::int64_t> FactorPhysicalToRaw(const FactorRec& factors, double physical);
 
-// raw = (a p^2 + b p + c) / (d p^2 + e p + f), rounded half away from zero into 32 bits.
-// FALSE when the divisor is 0 or the result does not fit.
-BOOL PhysicalToRaw(const FactorRec& factors, int* raw, double physical);
+// value as the pages show it: written with decimals and read back.
+double RoundToDecimals(double value, int decimals);
 
-// The inverse for a = d = 0; the raw value itself for a second-degree function.
-// FALSE when the first-degree inverse has no finite result.
-BOOL RawToPhysical(const FactorRec& factors, double* physical, double raw);
+// A number's width and sign on the controller's line.
+struct WireType {
+    int bytes = 0; // 0: the data type is no number on this line
+    bool isSigned = false;
+};
 
-// value with exactly `decimals` digits behind the point, halves away from zero, "-" kept for
-// negative values that round to zero; no point for decimals <= 0.
-std::string FormatFixed(double value, int decimals);
+// MOR blocks: 1, 16 u8; 2 s8; 3 s16; 4, 17 u16; 5 s32; 6, 18 u32.
+WireType MorWireType(BYTE dataType);
+// KELM image: 1, 16 u8; 2 s8; 3 s16; 4, 17 u16.
+WireType KelmWireType(BYTE dataType);
 
-// The leading number of a text as the C library's atof reads it, without the locale; 0 when none.
-double ParseNumber(std::string_view text);
+// TRUE when raw fits the width and sign of type.
+bool FitsWireType(std::int64_t raw, WireType type);
 
-} // namespace paramconv
+// The integer of type in bytes, low byte first or high byte first.
+std::int64_t ReadWireNumber(const BYTE* bytes, WireType type, bool bigEndian);
+// Writes the low type.bytes bytes of raw.
+void WriteWireNumber(BYTE* bytes, std::int64_t raw, WireType type, bool bigEndian);

@@ -60,6 +60,12 @@ void CParamDatabase::CloseTables() {
     deliveredBlocks_ = 0;
     deliveredBlocksKnown_ = FALSE;
     parametersRead_ = FALSE;
+    shortCurve198_ = FALSE;
+    shortCurve216_ = FALSE;
+    imageRead_ = FALSE;
+    imageSum_ = 0;
+    imageSumWithoutAngles_ = 0;
+    std::fill(std::begin(angleWords_), std::end(angleWords_), WORD{0});
 }
 
 BOOL CParamDatabase::Open(const std::string& connectString) {
@@ -121,7 +127,7 @@ BOOL CParamDatabase::GetNumValue(int key, NumValueRec* value, std::string* text)
         if (copy.Assigned == 0) {
             copy.Val_Data = copy.Val_Min;
         }
-        *text = paramconv::FormatFixed(copy.Val_Data, copy.Val_Prec);
+        *text = FormatFixed(copy.Val_Data, copy.Val_Prec);
     }
     *value = copy;
     return TRUE;
@@ -170,8 +176,7 @@ BOOL CParamDatabase::GetDisplayInfo(int key, std::string* value, std::string* un
     }
     *value = valueText;
     *unit = unitText;
-    *range = "[" + paramconv::FormatFixed(number.Val_Min, 0) + "...." +
-             paramconv::FormatFixed(number.Val_Max, 0) + "]";
+    *range = "[" + FormatFixed(number.Val_Min, 0) + "...." + FormatFixed(number.Val_Max, 0) + "]";
     return TRUE;
 }
 

@@ -4,12 +4,24 @@
 #include "ParamRecordsets.h"
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The parameter database's data source; Open also takes a "DRIVER=...;..." connect string.
 inline constexpr char kParamDataSource[] = "MOR_2X";
+
+// Values decoded from a block, an image or a file, stored only once every one of them decoded.
+struct PendingValues;
+
+// Told the percentage done while a parameter file is saved or loaded; 100 closes the display.
+// The windows pass CProgressDlg::PostPosition.
+using FileProgress = std::function<void(int percent)>;
+// Local time of the creation line of parameter files.
+using LocalClock = std::function<std::tm()>;
 
 class CParamDatabase {
   public:
@@ -67,6 +79,35 @@ class CParamDatabase {
     BOOL GetCurveFormat(int valueRef, BYTE dim, int* format) const;
     BOOL SetCurveDimension(int valueRef, BYTE dim, const char* list);
 
+    // MOR parameter blocks. answer: a block answer as the link delivers it (length byte, service
+    // id, key high and low byte, the members' values); length: its length byte, whose low six bits
+    // count the bytes from the service id to the last value. FALSE, nothing stored, when the key
+    // is unknown, a row is missing or the members need more bytes than arrived.
+    BOOL UnpackParameterBlock(const BYTE* answer, int length);
+    // Appends the values of block (a transfer block's members in key order) at *pos. FALSE, *pos
+    // unchanged, when a row is missing, a value does not fit its type or the buffer ends.
+    BOOL PackParameterBlock(const DescriptionRec* block, BYTE* buffer, int bufferSize, int* pos) const;
+
+    // KELM parameter image: frames as collected (answer frame i at offset 11 i), receivedLength
+    // bytes of them; the image is bytes 5 to 9 of the first frameCount frames.
+    BOOL UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount);
+    // Builds the image of the parameters the controller version takes. FALSE before an image was
+    // read, when a row is missing, a value does not fit or the image would not fit.
+    BOOL PackKelmParameters(BYTE* buffer, int bufferSize, int* length) const;
+    WORD GetImageSum() const { return imageSum_; }
+    WORD GetImageSumWithoutAngles() const { return imageSumWithoutAngles_; }
+    // Angle word 0..5 of the last image read (image bytes 4 + 2 index, high byte first).
+    WORD GetAngleWord(int index) const;
+
+    // Parameter files. Both show their own messages.
+    BOOL SaveParameterFile(const std::string& path, BOOL scramble, const FileProgress& progress = {});
+    // Checks the whole file before it stores anything: a refused file changes nothing.
+    BOOL LoadParameterFile(const std::string& path, const FileProgress& progress = {});
+    // The key of an old file without a hardware line; changes are traced.
+    static int CorrectOldKey(int key);
+    // The clock of the creation line (local time now unless set).
+    void SetFileClock(LocalClock clock) { fileClock_ = std::move(clock); }
+
   private:
     // The description of key when its data type passes `kind`.
     const DescriptionRec* FindTyped(int key, bool (*kind)(BYTE)) const;
@@ -74,6 +115,23 @@ class CParamDatabase {
     BOOL MarkOwner(int key, BOOL changed);
     void CopyStampsFromController();
     void CloseTables();
+    // The factor row of a format, with its coefficients.
+    BOOL FindFactors(int format, FactorRec* factors) const;
+    BOOL DecodeBlockMember(const DescriptionRec& member, const BYTE* answer, int end, BOOL shortCurve,
+                           int* pos, PendingValues* pending) const;
+    BOOL PackMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
+    BOOL PackNumber(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
+    BOOL PackCurveMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
+    BOOL DecodeKelmImage(const std::vector<BYTE>& image, PendingValues* pending) const;
+    // The parameter file text, or the id of the text that says why there is none.
+    BOOL BuildParameterFileText(std::string* text, int* errorText, const FileProgress& progress) const;
+    BOOL AppendParameterLine(const DescriptionRec& description, std::size_t position,
+                             std::string* text) const;
+    BOOL ParseParameterFile(const std::string& text, std::size_t fileLength, PendingValues* pending,
+                            int* errorText, const FileProgress& progress) const;
+    BOOL ParseParameterLine(std::string_view line, BOOL oldKeys, PendingValues* pending,
+                            int* errorText) const;
+    void StorePending(const PendingValues& pending);
 
     std::unique_ptr<CDescriptionRS> descriptions_;
     std::unique_ptr<CDescRS> factors_;
@@ -86,6 +144,14 @@ class CParamDatabase {
     int deliveredBlocks_ = 0;
     BOOL deliveredBlocksKnown_ = FALSE;
     BOOL parametersRead_ = FALSE;
+    // The short form of the curves 198 and 216: their last answer carried one value less.
+    BOOL shortCurve198_ = FALSE;
+    BOOL shortCurve216_ = FALSE;
+    BOOL imageRead_ = FALSE;
+    WORD imageSum_ = 0;
+    WORD imageSumWithoutAngles_ = 0;
+    WORD angleWords_[6] = {};
+    LocalClock fileClock_;
 };
 
 extern CParamDatabase g_ParamDatabase;

@@ -13,6 +13,9 @@ enum ParamDataType : BYTE {
     kTypeUnsigned16 = 4,
     kTypeSigned32 = 5,
     kTypeUnsigned32 = 6,
+    kTypeNoValue7 = 7, // 7 to 9 have no value
+    kTypeNoValue8 = 8,
+    kTypeNoValue9 = 9,
     kTypeFixedString = 10,
     kTypeZeroString = 11,
     kTypeMap = 12,

@@ -168,11 +168,10 @@ BOOL CNumDataRS::SetValue(int valueRef, double value) {
 
 BOOL CNumDataRS::SetValueFromRaw(int valueRef, double raw, const FactorRec& factors) {
     NumValueRec* rec = list_.Find(valueRef);
-    double physical = 0;
-    if (!rec || !paramconv::RawToPhysical(factors, &physical, raw)) {
+    if (!rec) {
         return FALSE;
     }
-    rec->Val_Data = physical;
+    rec->Val_Data = FactorRawToPhysical(factors, raw);
     return TRUE;
 }
 

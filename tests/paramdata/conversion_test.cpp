@@ -1,53 +1,82 @@
-// The conversions and number texts the parameter data writes into its lists and value texts.
+// The wire forms of numbers: widths and signs by data type, both byte orders, and the range check
+// that refuses a value instead of wrapping it.
 #include "ParamConversion.h"
-#include "ParamRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
-TEST(FormatFixed, RoundsHalvesAwayFromZeroWithExactDecimals) {
+TEST(WireTypes, WidthAndSignByDataType) {
     const struct {
-        double value;
-        int decimals;
-        const char* text;
-    } cases[] = {{12.25, 1, "12.3"},      {0.05, 2, "0.05"},    {0.5, 2, "0.50"},
-                 {12.3, 0, "12"},         {-3.7, 0, "-4"},      {0.4, 0, "0"},
-                 {1234.5, 1, "1234.5"},   {-0.004, 2, "-0.00"}, {0, 0, "0"},
-                 {999.996, 2, "1000.00"}, {2.5, 0, "3"},        {-2.5, 0, "-3"},
-                 {0.125, 2, "0.13"},      {7, -1, "7"}};
+        BYTE type;
+        int morBytes;
+        int kelmBytes;
+        bool isSigned;
+    } cases[] = {{1, 1, 1, false},  {2, 1, 1, true},   {3, 2, 2, true},   {4, 2, 2, false},
+                 {5, 4, 0, true},   {6, 4, 0, false},  {16, 1, 1, false}, {17, 2, 2, false},
+                 {18, 4, 0, false}, {10, 0, 0, false}, {13, 0, 0, false}, {15, 0, 0, false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(paramconv::FormatFixed(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+        SCOPED_TRACE(static_cast<int>(c.type));
+        EXPECT_EQ(MorWireType(c.type).bytes, c.morBytes);
+        EXPECT_EQ(KelmWireType(c.type).bytes, c.kelmBytes);
+        if (c.morBytes > 0) {
+            EXPECT_EQ(MorWireType(c.type).isSigned, c.isSigned);
+        }
     }
 }
 
-TEST(RationalConversion, RoundTripOfFirstDegreeAndRawForSecondDegree) {
+TEST(WireTypes, RangeOfEachWidthAndSign) {
+    const struct {
+        WireType type;
+        std::int64_t low, high;
+    } cases[] = {{{1, false}, 0, 255},        {{1, true}, -128, 127},
+                 {{2, false}, 0, 65535},      {{2, true}, -32768, 32767},
+                 {{4, false}, 0, 4294967295}, {{4, true}, -2147483648, 2147483647}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.high);
+        EXPECT_TRUE(FitsWireType(c.low, c.type));
+        EXPECT_TRUE(FitsWireType(c.high, c.type));
+        EXPECT_FALSE(FitsWireType(c.low - 1, c.type));
+        EXPECT_FALSE(FitsWireType(c.high + 1, c.type));
+    }
+    EXPECT_FALSE(FitsWireType(0, WireType{})) << "no number on the line";
+}
+
+TEST(WireTypes, BothByteOrdersRoundTripWithSign) {
+    const struct {
+        WireType type;
+        std::int64_t raw;
+        std::vector<BYTE> little;
+    } cases[] = {{{1, true}, -2, {0xFE}},
+                 {{2, true}, -2, {0xFE, 0xFF}},
+                 {{2, false}, 300, {0x2C, 0x01}},
+                 {{4, false}, 4294967295, {0xFF, 0xFF, 0xFF, 0xFF}},
+                 {{4, true}, 100000, {0xA0, 0x86, 0x01, 0x00}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        std::vector<BYTE> bytes(c.little.size());
+        WriteWireNumber(bytes.data(), c.raw, c.type, false);
+        EXPECT_EQ(bytes, c.little);
+        EXPECT_EQ(ReadWireNumber(bytes.data(), c.type, false), c.raw);
+        WriteWireNumber(bytes.data(), c.raw, c.type, true);
+        EXPECT_EQ(std::vector<BYTE>(bytes.rbegin(), bytes.rend()), c.little);
+        EXPECT_EQ(ReadWireNumber(bytes.data(), c.type, true), c.raw);
+    }
+}
+
+TEST(FactorConversion, RoundsToTheShownDecimals) {
     FactorRec tenth;
     tenth.b = 10;
     tenth.f = 1;
-    int raw = 0;
-    ASSERT_TRUE(paramconv::PhysicalToRaw(tenth, &raw, 0.25));
-    EXPECT_EQ(raw, 3);
-    ASSERT_TRUE(paramconv::PhysicalToRaw(tenth, &raw, -0.25));
-    EXPECT_EQ(raw, -3);
-    double physical = 0;
-    ASSERT_TRUE(paramconv::RawToPhysical(tenth, &physical, 1234));
-    EXPECT_DOUBLE_EQ(physical, 123.4);
-    FactorRec square = tenth;
-    square.a = 0.001f;
-    ASSERT_TRUE(paramconv::RawToPhysical(square, &physical, 77));
-    EXPECT_EQ(physical, 77);
-    FactorRec none;
-    EXPECT_FALSE(paramconv::PhysicalToRaw(none, &raw, 1)) << "divisor 0";
-    EXPECT_FALSE(paramconv::RawToPhysical(none, &physical, 1)) << "no finite inverse";
-}
-
-TEST(ParseNumber, ReadsTheLeadingNumberLikeAtof) {
-    EXPECT_EQ(paramconv::ParseNumber("  1.5;2"), 1.5);
-    EXPECT_EQ(paramconv::ParseNumber("+2"), 2);
-    EXPECT_EQ(paramconv::ParseNumber("-0.25x"), -0.25);
-    EXPECT_EQ(paramconv::ParseNumber("abc"), 0);
-    EXPECT_EQ(paramconv::ParseNumber(""), 0);
+    EXPECT_EQ(FactorPhysicalToRaw(tenth, 0.25), 3);
+    EXPECT_EQ(FactorPhysicalToRaw(tenth, -0.25), -3);
+    EXPECT_DOUBLE_EQ(FactorRawToPhysical(tenth, 1234), 123.4);
+    EXPECT_EQ(RoundToDecimals(123.4, 0), 123);
+    EXPECT_EQ(RoundToDecimals(12.345, 1), 12.3);
+    EXPECT_EQ(RoundToDecimals(0.125, 2), 0.13) << "halves away from zero";
 }
 
 } // namespace

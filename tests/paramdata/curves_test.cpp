@@ -159,12 +159,24 @@ TEST(CurveBytes, MapWritesItsYCountAndEveryZValue) {
 
 TEST(CurveBytes, LastFieldWithoutSemicolonAndRounding) {
     CFGRS curves;
-    curves.Append(Curve(1, 2, "2.35;-2.35",
+    curves.Append(Curve(1, 2, "2.35;6553.5",
                         "1;"
                         "123456789012345678901"));
     const FactorRec factors[3] = {Scale(10), Scale(1), Scale(1)};
-    EXPECT_EQ(Pack(curves, 1, factors), (std::vector<BYTE>{2, 0, 24, 0, 0xE8, 0xFF, 1, 0}))
+    EXPECT_EQ(Pack(curves, 1, factors), (std::vector<BYTE>{2, 0, 24, 0, 0xFF, 0xFF, 1, 0}))
         << "halves away from zero; a last field of 20 characters ends the axis";
+}
+
+TEST(CurveBytes, PointsOutsideUnsignedSixteenBitsAreRefusedNotWrapped) {
+    CFGRS curves;
+    curves.Append(Curve(1, 2, "1;-2.35;", "1;2;"));
+    curves.Append(Curve(2, 2, "1;6553.55;", "1;2;"));
+    const FactorRec factors[3] = {Scale(10), Scale(1), Scale(1)};
+    BYTE buffer[16] = {};
+    int pos = 0;
+    EXPECT_FALSE(curves.PackCurve(1, factors, buffer, sizeof buffer, &pos)) << "-24 would read back as 65512";
+    EXPECT_FALSE(curves.PackCurve(2, factors, buffer, sizeof buffer, &pos)) << "65536 would read back as 0";
+    EXPECT_EQ(pos, 0);
 }
 
 TEST(CurveBytes, PackRefusesMissingRowsTooLongFieldsAndSmallBuffers) {

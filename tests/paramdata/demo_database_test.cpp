@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kLastMorBlock = 216;
-constexpr int kMaxBlockBytes = 60; // values of a block answer that fits one telegram
+constexpr int kMaxBlockBytes = 40; // values of a block answer that fits one answer frame
 constexpr int kKelmKeys = 94;
 constexpr int kKelmImageBytes = 130;
 
@@ -199,13 +199,9 @@ TEST_F(DemoMor, NumbersFitTheirDataTypeOnTheLine) {
         const double low = isSigned ? -std::pow(2.0, bits - 1) : 0;
         const double high = isSigned ? std::pow(2.0, bits - 1) - 1 : std::pow(2.0, bits) - 1;
         for (double value : {number.Val_Min, number.Val_Max, number.Val_Data}) {
-            int raw = 0;
-            if (paramconv::PhysicalToRaw(factors, &raw, value)) {
-                EXPECT_TRUE(raw >= low && raw <= high) << key << ": " << value;
-            } else {
-                EXPECT_EQ(d.P_DataType == kTypeUnsigned32 || d.P_DataType == kTypeUnsigned32Alt, true)
-                    << key << ": only an unsigned 32-bit value may exceed the signed conversion";
-            }
+            const auto raw = FactorPhysicalToRaw(factors, value);
+            ASSERT_TRUE(raw.has_value()) << key << ": " << value;
+            EXPECT_TRUE(*raw >= low && *raw <= high) << key << ": " << value;
         }
     }
 }
@@ -306,10 +302,9 @@ TEST_F(DemoMor, CurvesHaveTheirPointsInRangeAndRisingX) {
             double previous = 0;
             for (std::size_t end; (end = axis.list.find(';', start)) != std::string::npos; start = end + 1) {
                 const std::string field = axis.list.substr(start, end - start);
-                const double value = paramconv::ParseNumber(field);
+                const double value = ParseNumber(field);
                 EXPECT_TRUE(value >= axis.min && value <= axis.max) << field;
-                EXPECT_EQ(paramconv::FormatFixed(value, axis.decimals), field)
-                    << "written with the axis' decimals";
+                EXPECT_EQ(FormatFixed(value, axis.decimals), field) << "written with the axis' decimals";
                 if (&axis == &axes[0] && start > 0) {
                     EXPECT_GT(value, previous) << "X points rise";
                 }

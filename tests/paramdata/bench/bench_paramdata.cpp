@@ -1,4 +1,5 @@
-// Opening the data source and loading every table of the demo database, then one lookup of every key.
+// Opening the data source and loading every table of the demo database, then one lookup of every key;
+// saving and loading a parameter file of the whole demo set; packing and unpacking every MOR block.
 #include "Globals.h"
 #include "ParamDatabase.h"
 
@@ -6,7 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,108 @@ void OpenAndLookUpEveryKey(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenAndLookUpEveryKey)->Arg(kFamilyMor)->Arg(kFamilyKelm)->Unit(benchmark::kMillisecond);
+
+constexpr int kMorBlocks = 216;
+constexpr int kBlockBuffer = 2048;
+
+bool OpenDemo(benchmark::State& state) {
+    g_DeviceFamily = kFamilyMor;
+    if (!g_ParamDatabase.Open()) {
+        state.SkipWithError("the data source MOR_2X cannot be opened");
+        return false;
+    }
+    return true;
+}
+
+std::string ScratchFile() {
+    return (std::filesystem::temp_directory_path() / ("bench_" + std::to_string(::getpid()) + ".par"))
+        .string();
+}
+
+void SaveParameterFileOfTheDemoSet(benchmark::State& state) {
+    if (!OpenDemo(state)) {
+        return;
+    }
+    const std::string path = ScratchFile();
+    for (auto _ : state) {
+        if (!g_ParamDatabase.SaveParameterFile(path, TRUE)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(SaveParameterFileOfTheDemoSet)->Unit(benchmark::kMillisecond);
+
+void LoadParameterFileOfTheDemoSet(benchmark::State& state) {
+    if (!OpenDemo(state)) {
+        return;
+    }
+    const std::string path = ScratchFile();
+    g_ParamDatabase.SaveParameterFile(path, TRUE);
+    for (auto _ : state) {
+        if (!g_ParamDatabase.LoadParameterFile(path)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(LoadParameterFileOfTheDemoSet)->Unit(benchmark::kMillisecond);
+
+// Every block packed, and its answer (length byte, service, key, values, checksum).
+std::vector<std::vector<BYTE>> PackEveryBlock() {
+    std::vector<std::vector<BYTE>> answers;
+    for (int key = 1; key <= kMorBlocks; ++key) {
+        DescriptionRec block;
+        std::vector<BYTE> buffer(kBlockBuffer, 0);
+        int length = 0;
+        if (!g_ParamDatabase.GetDescription(&block, key) ||
+            !g_ParamDatabase.PackParameterBlock(&block, buffer.data() + 4, kBlockBuffer - 4, &length)) {
+            return {};
+        }
+        buffer[0] = static_cast<BYTE>(3 + length);
+        buffer[1] = 0xE0;
+        buffer[2] = static_cast<BYTE>(key >> 8);
+        buffer[3] = static_cast<BYTE>(key);
+        buffer.resize(4 + length + 1);
+        answers.push_back(std::move(buffer));
+    }
+    return answers;
+}
+
+void PackEveryMorBlock(benchmark::State& state) {
+    if (!OpenDemo(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        const auto answers = PackEveryBlock();
+        if (answers.size() != kMorBlocks) {
+            state.SkipWithError("a block cannot be packed");
+            break;
+        }
+        benchmark::DoNotOptimize(answers.data());
+    }
+}
+BENCHMARK(PackEveryMorBlock)->Unit(benchmark::kMillisecond);
+
+void UnpackEveryMorBlock(benchmark::State& state) {
+    if (!OpenDemo(state)) {
+        return;
+    }
+    const auto answers = PackEveryBlock();
+    for (auto _ : state) {
+        g_ParamDatabase.BeginBlockTransfer();
+        for (const auto& answer : answers) {
+            if (!g_ParamDatabase.UnpackParameterBlock(answer.data(), answer[0])) {
+                state.SkipWithError("a block cannot be unpacked");
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(UnpackEveryMorBlock)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

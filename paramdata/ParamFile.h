@@ -1,0 +1,56 @@
+#pragma once
+// The parameter file's text and bytes: header and line forms, Windows-1252 with a closing zero
+// byte, optionally scrambled, and the key correction of old files.
+#include "WinTypes.h"
+
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr char kParameterFileMaker[] = "Tolmerk";
+
+// Messages of the parameter file reader and writer.
+inline constexpr UINT kTextRecordsetError = 10060; // "Error code: 47 ... Error while fetching a recordset!"
+inline constexpr UINT kTextCreateFileError = 10063; // "Error code: 48 ... Error creating export file ..."
+inline constexpr UINT kTextFileFormatError = 10064; // "Error code: 49 ... Invalid Format of Parameter Inputfile!"
+inline constexpr UINT kTextWrongHardware = 10109;   // "The selected Parameterfile is not valid for ..."
+
+struct ParameterFileHeader {
+    std::tm created{};
+    std::string user;
+    std::string lastModifiedBy;
+    int lastModifiedTime = 0; // seconds since 1970; 0: none
+    bool mor = true;
+};
+
+// The header block up to and including the three empty lines.
+std::string FormatParameterFileHeader(const ParameterFileHeader& header);
+
+// "%y-%m-%d %H.%M"
+std::string FormatParameterFileTime(const std::tm& time);
+
+// text on one line: CR and LF become blanks.
+std::string OneLine(std::string_view text);
+
+// A number as C's "%f" writes it, without the locale.
+std::string FormatSixDecimals(double value);
+
+// The whole number text is a number (blanks around it allowed).
+std::optional<double> ParseWholeNumber(std::string_view text);
+
+// The text in Windows-1252 and a closing zero byte, scrambled with g_ScrambleConstant when asked.
+std::vector<BYTE> EncodeParameterFile(std::string_view text, bool scramble);
+
+// The text of a file up to its zero byte: taken as it is when it holds the maker's name, otherwise
+// unscrambled with the constant its first byte gives (a plain file begins with a tab). Nothing
+// when the maker's name is not found either way.
+std::optional<std::string> DecodeParameterFile(std::span<const BYTE> bytes);
+
+// The text id of the error type named before the parameters 2110 to 3609, else 0.
+UINT ErrorGroupTextId(int key);
+
+// The key an old file without a hardware line meant.
+int CorrectedOldKey(int key);

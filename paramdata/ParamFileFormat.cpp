@@ -1,0 +1,128 @@
+#include "ParamFile.h"
+
+#include "Codepage.h"
+#include "Scrambler.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr char kTab = '\t';
+
+// Error types own 50 keys each from 2110 on.
+constexpr int kFirstErrorKey = 2110;
+constexpr int kErrorKeysPerType = 50;
+constexpr UINT kErrorGroupTexts[] = {11707, 11708, 11709, 11710, 11711, 11712, 11713, 11714, 11715, 11716,
+                                     11717, 11718, 11719, 11720, 11721, 11722, 11723, 11724, 11725, 11726,
+                                     11761, 11763, 11764, 11765, 11766, 11767, 11768, 11769, 11770, 11771};
+
+// Old files: groups of 50 keys from 2460 to 3560 whose members moved.
+constexpr int kFirstOldBase = 2460;
+constexpr int kLastOldBase = 3560;
+constexpr int kOldBaseStep = 50;
+struct KeyShift {
+    int firstOffset, lastOffset, shift;
+};
+constexpr KeyShift kKeyShifts[] = {{14, 15, 11}, {16, 22, -2}, {23, 24, 4}, {25, 28, -4}};
+
+} // namespace
+
+std::string FormatParameterFileTime(const std::tm& time) {
+    char text[32];
+    std::strftime(text, sizeof text, "%y-%m-%d %H.%M", &time);
+    return text;
+}
+
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
+std::string FormatParameterFileHeader(const ParameterFileHeader& h) {
+    std::string modified;
+    if (h.lastModifiedTime > 0) {
+        const std::time_t time = h.lastModifiedTime;
+        std::tm local{};
+        localtime_r(&time, &local);
+        modified = FormatParameterFileTime(local);
+    }
+    return std::string("\t\t ") + kParameterFileMaker + " GmbH\r\n\r\n" + "Creation date = " +
+           FormatParameterFileTime(h.created) + "\r\n" + "User= " + OneLine(h.user) + "\r\n" +
+           "Userclass=Admin\r\n" + "Last modification of parameterset by user= " + OneLine(h.lastModifiedBy) +
+           "\r\n" + "Modification time= " + modified + "\r\n" + "Hardware= " + (h.mor ? "MOR" : "KELM") +
+           "\r\n" + "\r\n\r\n\r\n";
+}
+
+std::string FormatSixDecimals(double value) {
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return std::string(text, result.ptr);
+}
+
+std::optional<double> ParseWholeNumber(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, last - first + 1);
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::vector<BYTE> EncodeParameterFile(std::string_view text, bool scramble) {
+    const std::string bytes = Utf8ToCp1252(text);
+    std::vector<BYTE> image(bytes.begin(), bytes.end());
+    image.push_back(0);
+    if (scramble) {
+        ScrambleBuffer(image.data(), static_cast<int>(image.size()));
+    }
+    return image;
+}
+
+std::optional<std::string> DecodeParameterFile(std::span<const BYTE> bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    if (text.find(kParameterFileMaker) == std::string::npos && !text.empty()) {
+        const BYTE constant = static_cast<BYTE>(bytes[0] - kTab);
+        UnscrambleBuffer(reinterpret_cast<BYTE*>(text.data()), static_cast<int>(text.size()), constant);
+        if (text.find(kParameterFileMaker) == std::string::npos) {
+            return std::nullopt;
+        }
+    }
+    text.resize(std::min(text.size(), text.find('\0')));
+    if (text.find(kParameterFileMaker) == std::string::npos) {
+        return std::nullopt;
+    }
+    return Cp1252ToUtf8(text);
+}
+
+UINT ErrorGroupTextId(int key) {
+    const int group = (key - kFirstErrorKey) / kErrorKeysPerType;
+    if (key < kFirstErrorKey || group >= static_cast<int>(std::size(kErrorGroupTexts))) {
+        return 0;
+    }
+    return kErrorGroupTexts[group];
+}
+
+int CorrectedOldKey(int key) {
+    if (key <= kFirstOldBase) {
+        return key;
+    }
+    const int base = std::min(kFirstOldBase + (key - kFirstOldBase - 1) / kOldBaseStep * kOldBaseStep, kLastOldBase);
+    const int offset = key - base;
+    for (const KeyShift& s : kKeyShifts) {
+        if (offset >= s.firstOffset && offset <= s.lastOffset) {
+            return key + s.shift;
+        }
+    }
+    return key;
+}

@@ -1,0 +1,350 @@
+// Parameter files: the exact bytes plain and scrambled, a save-load round trip of the demo sets,
+// bad files that change nothing, the key correction of old files, and the same bytes in a German
+// locale.
+#include "DemoDatabase.h"
+#include "Globals.h"
+#include "ParamDatabase.h"
+#include "ParamFile.h"
+#include "ParamTestSupport.h"
+#include "Scrambler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<BYTE>;
+
+const std::initializer_list<const char*> kSmallSet = {
+    "DELETE FROM Param_Description WHERE P_Key NOT IN (1, 6, 12, 60, 63, 83, 1000, 1001, 1002, 2110)",
+    "INSERT INTO Param_Description VALUES (990, 0, 'Spare', 7, 0, 7, 0, 0, 0, 0)",
+};
+
+// The small set saved at 2024-03-05 14:07 by "Tester", last written by "Works" on 2001-09-09.
+const std::string kGolden =
+    "\t\t Tolmerk GmbH\r\n"
+    "\r\n"
+    "Creation date = 24-03-05 14.07\r\n"
+    "User= Tester\r\n"
+    "Userclass=Admin\r\n"
+    "Last modification of parameterset by user= Works\r\n"
+    "Modification time= 01-09-09 01.46\r\n"
+    "Hardware= MOR\r\n"
+    "\r\n\r\n\r\n"
+    "{6}  Hold on time of warning lamp:    Data:   {3.000000}  s\r\n"
+    "{12}  Allowable tolerance of maximum angle:    Data:   {5.000000}  Degrees\r\n"
+    "{60}  Bending angle curve:    Data: {3}{400;2048;3700;}digits  "
+    "{-55.0;0.0;55.0;}Degrees  \r\n"
+    "{63}  Throttle reduction forward:    Data: {3;2}{10;30;50;}Degrees  {10;50;}km/h  "
+    "{10;30;50;20;40;60;}%  \r\n"
+    "{83}  MOR software version:    Data: MOR2.10\r\n"
+    "{990}  Maximum speed to test outputs:\r\n"
+    "{1000}  Reserved    Data:   {4291.000000}    --\r\n"
+    "{1001}  Reverse input high active    {Enabled} \r\n"
+    "{1002}  Activate diagnosis    {Enabled} \r\n"
+    "{2110}  Bending angle sensor error No string for the resource avilable!    Data:   "
+    "{1.000000}  s\r\n";
+
+std::tm FixedClock() {
+    std::tm time{};
+    time.tm_year = 124;
+    time.tm_mon = 2;
+    time.tm_mday = 5;
+    time.tm_hour = 14;
+    time.tm_min = 7;
+    return time;
+}
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+class ParamFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        folder_ = fs::temp_directory_path() / ("paramfile_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        g_ParamDatabase.SetFileClock({});
+        g_ScrambleConstant = kDefaultScrambleConstant;
+    }
+
+    void Stamp() {
+        g_ParamDatabase.SetFileClock(FixedClock);
+        std::snprintf(g_UserId, sizeof g_UserId, "%s", "Tester");
+        std::snprintf(g_LastModifiedBy, sizeof g_LastModifiedBy, "%s", "Works");
+        g_LastModifiedTime = 1000000000;
+    }
+
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+    fs::path folder_;
+};
+
+TEST_F(ParamFile, GoldenPlainFile) {
+    DemoCopy copy(kFamilyMor, kSmallSet);
+    Stamp();
+    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("small.par"), FALSE));
+    Bytes golden = ToBytes(kGolden);
+    golden.push_back(0);
+    const Bytes written = ReadBytes(Path("small.par"));
+    EXPECT_EQ(std::string(written.begin(), written.end()), std::string(golden.begin(), golden.end()));
+}
+
+TEST_F(ParamFile, GoldenScrambledFileAndTheSameBytesInAGermanLocale) {
+    DemoCopy copy(kFamilyMor, kSmallSet);
+    Stamp();
+    g_ScrambleConstant = 0x5A;
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup generates de_DE.UTF-8";
+    const BOOL saved = g_ParamDatabase.SaveParameterFile(Path("small.par"), TRUE);
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(saved);
+    Bytes golden = ToBytes(kGolden);
+    golden.push_back(0);
+    for (BYTE& b : golden) {
+        b = static_cast<BYTE>(b + 0x5A);
+    }
+    EXPECT_EQ(ReadBytes(Path("small.par")), golden);
+}
+
+TEST_F(ParamFile, ProgressRunsUpWithTheLines) {
+    DemoCopy copy(kFamilyMor, kSmallSet);
+    std::vector<int> reported;
+    ASSERT_TRUE(
+        g_ParamDatabase.SaveParameterFile(Path("small.par"), FALSE, [&](int p) { reported.push_back(p); }));
+    ASSERT_EQ(reported.size(), 10u) << "one report a written line";
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_LT(reported.back(), 100);
+}
+
+struct FamilyCase {
+    unsigned char family;
+    BOOL scramble;
+    BYTE constant;
+};
+
+class ParamFileRoundTrip : public ParamFile, public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(ParamFileRoundTrip, WholeDemoSetComesBack) {
+    DemoCopy copy(GetParam().family, {});
+    g_ScrambleConstant = GetParam().constant;
+    const std::vector<std::string> demo = AllValues();
+    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("demo.par"), GetParam().scramble));
+    g_ScrambleConstant = kDefaultScrambleConstant; // the reader takes the constant from the file
+    DisturbAllValues();
+    std::vector<int> reported;
+    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("demo.par"), [&](int p) { reported.push_back(p); }));
+    EXPECT_EQ(AllValues(), demo);
+    EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
+    EXPECT_FALSE(reported.empty());
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_TRUE(TestUi().MessageTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ParamFileRoundTrip,
+                         ::testing::Values(FamilyCase{kFamilyMor, FALSE, 0x5A},
+                                           FamilyCase{kFamilyMor, TRUE, 0x5A},
+                                           FamilyCase{kFamilyMor, TRUE, 0x13},
+                                           FamilyCase{kFamilyKelm, TRUE, 0xF0}));
+
+// A valid MOR file of the demo set, as text.
+std::string DemoFileText(const std::string& path) {
+    EXPECT_TRUE(g_ParamDatabase.SaveParameterFile(path, FALSE));
+    const Bytes bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end() - 1);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+TEST_F(ParamFile, BadFilesChangeNothingAndSayWhy) {
+    DemoCopy copy(kFamilyMor, {});
+    const std::string good = DemoFileText(Path("good.par"));
+    const std::string format = "Error code: 49\r\n Invalid Format of Parameter Inputfile!";
+    const std::string hardware = "The selected Parameterfile is not valid for the selected hardware!";
+    const std::string key12 = "{12}  Allowable tolerance of maximum angle:    Data:   ";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"too short", good.substr(0, 998), format},
+        {"too long", good + std::string(300000, ' '), format},
+        {"no maker", Replaced(good, "Tolmerk", "Tolmark"), format},
+        {"too few header lines", good.substr(0, good.find("Userclass")) + std::string(1000, ' '), format},
+        {"no parameter line", good.substr(0, good.find('{')) + std::string(1000, ' '), format},
+        {"wrong family", Replaced(good, "Hardware= MOR", "Hardware= KELM"), hardware},
+        {"unknown key", Replaced(good, "{12}", "{4999}"), format},
+        {"bad number", Replaced(good, key12 + "{5.000000}", key12 + "{5.0x0000}"), format},
+        {"empty number", Replaced(good, key12 + "{5.000000}", key12 + "{}"), format},
+        {"value out of range", Replaced(good, key12 + "{5.000000}", key12 + "{21.000000}"), format},
+        {"number braces too far apart",
+         Replaced(good, key12 + "{5.000000}", key12 + "{5.00000000000000000000000000000000}"), format},
+        {"curve point out of range", Replaced(good, "{400;2048;3700;}", "{400;2048;5000;}"), format},
+        {"curve point missing", Replaced(good, "{400;2048;3700;}", "{400;2048;}"), format},
+        {"text longer than its field", Replaced(good, "MOR2.10", "MOR2.10-and-more"), format},
+        {"truncated", good.substr(0, good.rfind("{4301}") + 30), format},
+        {"type 16 to 18 or a block", Replaced(good, "{12}", "{1}"), format},
+        {"line too long", Replaced(good, "MOR2.10", "MOR2.10" + std::string(1100, ' ')), format},
+    };
+    const std::vector<std::string> before = AllValues();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestUi().ClearRecord();
+        WriteBytes(Path("bad.par"), ToBytes(c.text));
+        int last = -1;
+        EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("bad.par"), [&](int p) { last = p; }));
+        EXPECT_EQ(TestUi().MessageTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(last, 100) << "the progress display closes before the message";
+        EXPECT_EQ(AllValues(), before);
+        EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
+    }
+    TestUi().ClearRecord();
+    EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("missing.par")));
+    EXPECT_TRUE(TestUi().MessageTexts().empty()) << "a file that cannot be opened is refused silently";
+}
+
+TEST_F(ParamFile, KelmFamilyRefusesMorFilesAndFilesWithoutHardwareLine) {
+    DemoCopy mor(kFamilyMor, {});
+    const std::string morFile = DemoFileText(Path("mor.par"));
+    DemoCopy kelm(kFamilyKelm, {});
+    for (const std::string& text : {morFile, Replaced(morFile, "Hardware= MOR", "Hardwire= KELM")}) {
+        TestUi().ClearRecord();
+        WriteBytes(Path("other.par"), ToBytes(text));
+        EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("other.par")));
+        EXPECT_EQ(
+            TestUi().MessageTexts(),
+            std::vector<std::string>{"The selected Parameterfile is not valid for the selected hardware!"});
+    }
+}
+
+TEST_F(ParamFile, SizeLimitsAreInclusiveAndTheTextEndsAtItsZeroByte) {
+    DemoCopy copy(kFamilyMor, kSmallSet);
+    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("small.par"), TRUE));
+    Bytes bytes = ReadBytes(Path("small.par"));
+    ASSERT_LT(bytes.size(), 1000u);
+    for (std::size_t size : {std::size_t{1000}, std::size_t{300000}}) {
+        Bytes padded = bytes;
+        padded.resize(size, 'x');
+        WriteBytes(Path("padded.par"), padded);
+        EXPECT_TRUE(g_ParamDatabase.LoadParameterFile(Path("padded.par"))) << size;
+    }
+}
+
+TEST_F(ParamFile, LineBreaksInTextsBecomeBlanks) {
+    DemoCopy copy(kFamilyMor, {});
+    ASSERT_TRUE(g_ParamDatabase.SetStringValue(83, "V1\r\n{12}", FALSE));
+    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("demo.par"), FALSE));
+    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("demo.par")));
+    std::string text;
+    ASSERT_TRUE(g_ParamDatabase.GetStringValue(83, &text));
+    EXPECT_EQ(text, "V1  {12}");
+}
+
+TEST_F(ParamFile, BitsChangeOnlyTheirBitAndTheChangedMarksFollowTheReader) {
+    DemoCopy copy(kFamilyMor, {});
+    std::string text = DemoFileText(Path("demo.par"));
+    text =
+        Replaced(text, "{1002}  Activate diagnosis    {Enabled}", "{1002}  Activate diagnosis    {Disabled}");
+    WriteBytes(Path("bits.par"), ToBytes(text));
+    ASSERT_TRUE(g_ParamDatabase.SetNumValue(6, 4, 1.0, TRUE)) << "block 6 changed";
+    ASSERT_TRUE(g_ParamDatabase.SetStringValue(83, "x", TRUE)) << "block 83 changed";
+    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("bits.par")));
+    NumValueRec flags;
+    ASSERT_TRUE(g_ParamDatabase.GetNumValue(1000, &flags, nullptr));
+    EXPECT_EQ(flags.Val_Data, 4291 - 2) << "bit 1 cleared, the others as the file says";
+    EXPECT_EQ(flags.Assigned, 1);
+    DescriptionRec d;
+    ASSERT_TRUE(g_ParamDatabase.GetDescription(&d, 6));
+    EXPECT_EQ(d.P_Dirty, 1) << "numbers keep their marks";
+    ASSERT_TRUE(g_ParamDatabase.GetDescription(&d, 83));
+    EXPECT_EQ(d.P_Dirty, 0) << "a loaded text clears its block's mark";
+}
+
+TEST_F(ParamFile, LinesWithoutValueAreSkipped) {
+    DemoCopy copy(kFamilyMor,
+                  {"INSERT INTO Param_Description VALUES (990, 0, 'Spare', 7, 0, 7, 0, 0, 0, 0)",
+                   "INSERT INTO Param_Description VALUES (991, 0, 'Note', 11, 1, 7, 0, 0, 0, 0)"});
+    const std::string text = DemoFileText(Path("demo.par"));
+    EXPECT_NE(text.find("{990}  Maximum speed to test outputs:\r\n"), std::string::npos);
+    EXPECT_NE(text.find("{991}  Maximum speed to test outputs:\r\n"), std::string::npos);
+    EXPECT_TRUE(g_ParamDatabase.LoadParameterFile(Path("demo.par")));
+}
+
+TEST_F(ParamFile, OldFilesWithoutHardwareLineHaveTheirKeysCorrected) {
+    DemoCopy copy(kFamilyMor, {});
+    auto bit = [](int key) {
+        DescriptionRec d;
+        NumValueRec parent;
+        EXPECT_TRUE(g_ParamDatabase.GetDescription(&d, key));
+        EXPECT_TRUE(g_ParamDatabase.GetNumValue(d.P_Subkey, &parent, nullptr));
+        return (static_cast<long long>(parent.Val_Data) >> d.P_Bit) & 1;
+    };
+    const long long was2486 = bit(2486);
+    const long long was2475 = bit(2475);
+    std::string text = DemoFileText(Path("demo.par"));
+    const std::string header = text.substr(0, text.find("Hardware= MOR"));
+    // An old file names bit 2486 as 2475.
+    std::string old =
+        header + "\r\n\r\n\r\n{2475}  Box    " + (was2486 ? "{Disabled} " : "{Enabled} ") + "\r\n";
+    old.resize(1000, ' ');
+    WriteBytes(Path("old.par"), ToBytes(old));
+    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("old.par")));
+    EXPECT_NE(bit(2486), was2486);
+    EXPECT_EQ(bit(2475), was2475);
+
+    ASSERT_TRUE(copy.Reopen());
+    old.replace(old.find("\r\n\r\n\r\n{"), 2, "\r\nHardware= MOR");
+    WriteBytes(Path("new.par"), ToBytes(old));
+    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("new.par")));
+    EXPECT_EQ(bit(2486), was2486) << "a file with a hardware line keeps its keys";
+    EXPECT_EQ(bit(2475), was2486 ? 0 : 1);
+}
+
+TEST(CorrectOldKey, TableOfOffsetsWithinEachGroupOfFifty) {
+    const struct {
+        int key, corrected;
+    } cases[] = {{2460, 2460}, {2473, 2473}, {2474, 2485}, {2475, 2486}, {2476, 2474}, {2482, 2480},
+                 {2483, 2487}, {2484, 2488}, {2485, 2481}, {2488, 2484}, {2489, 2489}, {2490, 2490},
+                 {2510, 2510}, {2525, 2536}, {3575, 3586}, {3588, 3584}, {3600, 3600}, {3999, 3999}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CParamDatabase::CorrectOldKey(c.key), c.corrected) << c.key;
+    }
+}
+
+TEST_F(ParamFile, FailedSaveIsReportedAndLeavesNoFile) {
+    DemoCopy copy(kFamilyMor, kSmallSet);
+    EXPECT_FALSE(g_ParamDatabase.SaveParameterFile(Path("no/such/folder/x.par"), FALSE));
+    EXPECT_EQ(TestUi().MessageTexts(),
+              std::vector<std::string>{"Error code: 48\r\n Error creating export file for parameterset!"});
+    EXPECT_FALSE(fs::exists(Path("no")));
+}
+
+} // namespace
