@@ -173,13 +173,18 @@ void CDiagnosisDlg::OnLinkTerminated(WPARAM) {
     OnDisconnect();
 }
 
-// A negative answer ends the transfer without its completion.
+// A negative answer ends the transfer without its completion. A refused step of the angle
+// write-back is reported, and the write mode is closed so that the transfer ends as usual.
 void CDiagnosisDlg::OnServiceNotSupported(WPARAM) {
     m_requestCursor.End();
     const UINT refused = m_nAwaitedMessage;
     m_nAwaitedMessage = 0;
-    if (refused == WM_PARAM_WRITE_OPENED || refused == WM_PARAM_WRITTEN)
-        CloseAngleWriteMode(kTextParametersNotTransferred);
+    if (refused != WM_PARAM_WRITE_OPENED && refused != WM_PARAM_WRITTEN)
+        return;
+    ShowText(kTextParametersNotTransferred);
+    g_ParamDatabase.ResetTransferState();
+    g_pComm->BuildParameterModeRequest(kWriteModeClose);
+    StartReply(WM_PARAM_WRITE_END);
 }
 
 void CDiagnosisDlg::OnRequestVersion(WPARAM) {
@@ -312,14 +317,6 @@ void CDiagnosisDlg::OnAngleTransferDone(WPARAM) {
     }
     m_bShowVersionBox = FALSE;
     PostMessage(m_hWnd, WM_VERSION_REQUEST, 0, 0);
-}
-
-// A refused step: the user is told, the write mode is closed and the transfer ends as usual.
-void CDiagnosisDlg::CloseAngleWriteMode(UINT textId) {
-    ShowText(textId);
-    g_ParamDatabase.ResetTransferState();
-    g_pComm->BuildParameterModeRequest(kWriteModeClose);
-    StartReply(WM_PARAM_WRITE_END);
 }
 
 void CDiagnosisDlg::OnCommunicationStopped(WPARAM) {

@@ -27,7 +27,6 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr UINT WM_LOG_FAILURE = 0x8001;
 
 inline constexpr UINT kStatusTimerId = 11;
-inline constexpr UINT kReconnectTimerId = 12;
 
 class CDiagnosisDlg : public QDialog {
     Q_OBJECT
@@ -110,7 +109,6 @@ class CDiagnosisDlg : public QDialog {
     void OnWriteAngleBlock(WPARAM);
     void OnAngleBlockWritten(WPARAM);
     void OnAngleTransferDone(WPARAM);
-    void CloseAngleWriteMode(UINT textId);
     void OnCommunicationStopped(WPARAM);
     void OnOpenErrorMemory(WPARAM);
     void OnKelmParametersReceived(WPARAM);
