@@ -235,8 +235,8 @@ bool CommunicationClass::RegisterUartOnce(LinkSession& session) {
     if (UartRegistered(session.uart)) {
         return true;
     }
-    const UartRegistration done = RegisterUart(session.uart, ResolvePortName(g_PortName), g_UartBase, g_UartRange,
-                                               g_UartIrq, session.tick);
+    const UartRegistration done = RegisterUart(session.uart, ResolvePortName(g_PortName), g_UartBase,
+                                               g_UartRange, g_UartIrq, session.tick);
     if (done == UartRegistration::NoCard) {
         LinkTrace("Unable to lock WinDriver!");
     } else if (done == UartRegistration::NoInterrupt) {

@@ -270,8 +270,8 @@ class MorUartLink {
         if (m_Buffer.size() <= m_Sent.size()) {
             return true;
         }
-        const int result =
-            m_Comm.ProcessResponse(m_Buffer.data(), static_cast<int>(std::min(m_Buffer.size(), kMaxAnswerBytes)));
+        const int result = m_Comm.ProcessResponse(
+            m_Buffer.data(), static_cast<int>(std::min(m_Buffer.size(), kMaxAnswerBytes)));
         if (result == kAnswerIncomplete) {
             return true;
         }

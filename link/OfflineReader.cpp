@@ -43,8 +43,8 @@ std::optional<short> ReadNumber(std::string_view text) {
     } else if (error != std::errc{}) {
         return std::nullopt;
     }
-    const long long clamped = std::clamp<long long>(value, std::numeric_limits<short>::min(),
-                                                    std::numeric_limits<short>::max());
+    const long long clamped =
+        std::clamp<long long>(value, std::numeric_limits<short>::min(), std::numeric_limits<short>::max());
     return static_cast<short>(clamped);
 }
 

@@ -6,13 +6,13 @@ using namespace uart;
 
 namespace {
 
-constexpr BYTE kModemControlOn = 0x0F;    // DTR, RTS, OUT1, OUT2
-constexpr BYTE kFifoOnAndCleared = 0x07;  // FIFOs on, both cleared
-constexpr BYTE kLine8N1 = 0x03;           // 8 data bits, no parity, 1 stop bit
+constexpr BYTE kModemControlOn = 0x0F;   // DTR, RTS, OUT1, OUT2
+constexpr BYTE kFifoOnAndCleared = 0x07; // FIFOs on, both cleared
+constexpr BYTE kLine8N1 = 0x03;          // 8 data bits, no parity, 1 stop bit
 constexpr BYTE kInterruptsOn = kIerReceived | kIerTransmitterEmpty;
-constexpr BYTE kDivisor5BaudHigh = 0x5A;  // 0x5A00: 5 baud
+constexpr BYTE kDivisor5BaudHigh = 0x5A; // 0x5A00: 5 baud
 constexpr BYTE kDivisor5BaudLow = 0x00;
-constexpr BYTE kDivisor9600High = 0x00;   // 12: 9600 baud
+constexpr BYTE kDivisor9600High = 0x00; // 12: 9600 baud
 constexpr BYTE kDivisor9600Low = 12;
 constexpr std::size_t kCollectionLimit = kUartCollectionSize - 1;
 constexpr std::size_t kFirstBytesByThread = 3;
@@ -43,8 +43,8 @@ void HandOverNextChunk(UartLine& line) {
 
 } // namespace
 
-UartRegistration RegisterUart(UartLine& line, const std::string& portDevice, DWORD base, DWORD range, DWORD irq,
-                              Event& tick) {
+UartRegistration RegisterUart(UartLine& line, const std::string& portDevice, DWORD base, DWORD range,
+                              DWORD irq, Event& tick) {
     ReleaseUart(line);
     WinDriverCard card;
     card.itemCount = 2;

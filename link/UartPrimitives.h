@@ -36,8 +36,8 @@ struct UartLine {
 // Registers the UART (I/O range and interrupt) on the given serial port device and starts the
 // interrupt thread with the handler; "Unable to lock WinDriver!" style failures are traced by the caller.
 enum class UartRegistration { Done, NoCard, NoInterrupt };
-UartRegistration RegisterUart(UartLine& line, const std::string& portDevice, DWORD base, DWORD range, DWORD irq,
-                              Event& tick);
+UartRegistration RegisterUart(UartLine& line, const std::string& portDevice, DWORD base, DWORD range,
+                              DWORD irq, Event& tick);
 // Stops the interrupt thread and releases the card; nothing when not registered.
 void ReleaseUart(UartLine& line);
 bool UartRegistered(const UartLine& line);

@@ -18,7 +18,7 @@
 
 namespace uart {
 // Register numbers.
-inline constexpr int kData = 0; // receive / transmit; divisor low byte while DLAB is set
+inline constexpr int kData = 0;            // receive / transmit; divisor low byte while DLAB is set
 inline constexpr int kInterruptEnable = 1; // divisor high byte while DLAB is set
 inline constexpr int kInterruptId = 2;     // read; FIFO control when written
 inline constexpr int kLineControl = 3;

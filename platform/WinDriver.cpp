@@ -112,8 +112,8 @@ bool WinDriverGetVersion(WinDriverHandle handle, WinDriverVersionInfo& info) {
         return false;
     }
     info.version = device.version;
-    std::snprintf(info.text, sizeof info.text, "WinDriver V%u.%02u", static_cast<unsigned>(device.version / 100),
-                  static_cast<unsigned>(device.version % 100));
+    std::snprintf(info.text, sizeof info.text, "WinDriver V%u.%02u",
+                  static_cast<unsigned>(device.version / 100), static_cast<unsigned>(device.version % 100));
     return true;
 }
 

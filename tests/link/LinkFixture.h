@@ -62,7 +62,8 @@ inline std::vector<BYTE> ReceivedOnTheLine(const std::string& logPath) {
 
 class LinkTest : public ::testing::Test {
   protected:
-    // The link as on the Windows version that the version layer reports (Windows XP unless a test set another).
+    // The link as on the Windows version that the version layer reports (Windows XP unless a test set
+    // another).
     void Start(sim::Family family, bool fast = true) {
         ResetGlobals();
         ASSERT_EQ(DetectWindowsVersion(), 1);
@@ -143,4 +144,3 @@ class LinkTest : public ::testing::Test {
     std::unique_ptr<sim::Simulator> m_Sim;
     std::unique_ptr<CommunicationClass> m_Comm;
 };
-

@@ -28,4 +28,3 @@ struct TempFolder {
     ~TempFolder() { std::filesystem::remove_all(path); }
     std::string path;
 };
-

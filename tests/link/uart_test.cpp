@@ -52,7 +52,8 @@ template <typename Pred> bool Eventually(Pred pred, std::chrono::milliseconds ti
 
 std::vector<Access> Writes(const std::vector<Access>& record) {
     std::vector<Access> writes;
-    std::copy_if(record.begin(), record.end(), std::back_inserter(writes), [](const Access& a) { return a.write; });
+    std::copy_if(record.begin(), record.end(), std::back_inserter(writes),
+                 [](const Access& a) { return a.write; });
     return writes;
 }
 
