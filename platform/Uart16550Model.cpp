@@ -98,11 +98,8 @@ BYTE Uart16550Model::ReadLocked(int reg) {
         return m_Lcr;
     case kModemControl:
         return m_Mcr;
-    case kLineStatus: {
-        const BYTE status = LineStatus();
-        m_Overrun = false;
-        return status;
-    }
+    case kLineStatus:
+        return LineStatus();
     case kModemStatus: {
         const BYTE status = static_cast<BYTE>(m_ModemLines | m_ModemDeltas);
         m_ModemDeltas = 0;
@@ -186,11 +183,9 @@ bool Uart16550Model::TimeoutPending() const {
            Clock::now() - m_LastRxActivity >= CharacterTime() * kTimeoutCharacters;
 }
 
-// The pending interrupt of highest priority.
+// The pending interrupt of highest priority. Line-status errors cannot arise: bytes are taken from
+// the port only while the receive FIFO has room.
 BYTE Uart16550Model::Identify() const {
-    if ((m_Ier & kIerLineStatus) != 0 && m_Overrun) {
-        return kIirLineStatus;
-    }
     if ((m_Ier & kIerReceived) != 0 && m_Rx.size() >= TriggerLevel()) {
         return kIirReceived;
     }
@@ -209,7 +204,6 @@ BYTE Uart16550Model::Identify() const {
 BYTE Uart16550Model::LineStatus() const {
     BYTE status = 0;
     status |= m_Rx.empty() ? 0 : kLsrDataReady;
-    status |= m_Overrun ? kLsrOverrun : 0;
     status |= m_Tx.empty() ? kLsrTransmitterEmpty : 0;
     status |= m_Tx.empty() && !m_Shifting ? kLsrIdle : 0;
     return status;

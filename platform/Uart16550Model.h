@@ -26,12 +26,10 @@ inline constexpr int kModemControl = 4;
 inline constexpr int kLineStatus = 5;
 inline constexpr int kModemStatus = 6;
 inline constexpr int kScratch = 7;
-inline constexpr int kRegisterCount = 8;
 
 // Interrupt enable bits.
 inline constexpr BYTE kIerReceived = 0x01;
 inline constexpr BYTE kIerTransmitterEmpty = 0x02;
-inline constexpr BYTE kIerLineStatus = 0x04;
 inline constexpr BYTE kIerModemStatus = 0x08;
 
 // Interrupt identification: bit 0 clear when an interrupt is pending, then the source.
@@ -39,7 +37,6 @@ inline constexpr BYTE kIirNonePending = 0x01;
 inline constexpr BYTE kIirModemStatus = 0x00;
 inline constexpr BYTE kIirTransmitterEmpty = 0x02;
 inline constexpr BYTE kIirReceived = 0x04;
-inline constexpr BYTE kIirLineStatus = 0x06;
 inline constexpr BYTE kIirCharacterTimeout = 0x0C;
 inline constexpr BYTE kIirFifosOn = 0xC0;
 
@@ -53,7 +50,6 @@ inline constexpr BYTE kMcrOut2 = 0x08;
 
 // Line status bits.
 inline constexpr BYTE kLsrDataReady = 0x01;
-inline constexpr BYTE kLsrOverrun = 0x02;
 inline constexpr BYTE kLsrTransmitterEmpty = 0x20;
 inline constexpr BYTE kLsrIdle = 0x40;
 
@@ -125,7 +121,6 @@ class Uart16550Model {
     WORD m_Divisor = 0;
     WORD m_AppliedDivisor = 0;
     SlowInitStrategy m_SlowInit = SlowInitStrategy::PlainByte;
-    bool m_Overrun = false;
     BYTE m_ModemLines = 0;
     BYTE m_ModemDeltas = 0;
 

@@ -96,7 +96,6 @@ class WinDriverInterruptThread {
     bool Start(WinDriverHandle handle, DWORD interruptHandle, std::function<void()> callback);
     // Disables the interrupt and waits for the thread to end.
     void Stop();
-    bool Running() const { return m_Thread.joinable(); }
 
   private:
     WinDriverHandle m_Handle = kNoWinDriver;
