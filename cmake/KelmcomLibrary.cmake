@@ -14,15 +14,27 @@ function(kelmcom_library name)
   endif()
 endfunction()
 
-# One GoogleTest program per folder of tests/: every .cpp in it.
+# One GoogleTest program per folder of tests/: every .cpp in it. WIDGETS gives it an application
+# object on the offscreen platform, EVENTLOOP a core application without widgets, instead of the
+# plain test main.
 function(kelmcom_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;EVENTLOOP" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(ARG_WIDGETS OR ARG_EVENTLOOP)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    if(ARG_WIDGETS)
+      target_compile_definitions(${name} PRIVATE KELMCOM_TEST_WIDGETS)
+    endif()
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()

@@ -3,6 +3,7 @@
 // the answer check, the collected answer bytes and the messages to the window that started a transfer.
 // Shared by the user-interface thread and the link thread: state under one mutex, flags atomic.
 #include "Telegrams.h"
+#include "WinDriver.h"
 #include "WinTypes.h"
 
 #include <atomic>
@@ -111,6 +112,7 @@ class CommunicationClass {
     void Collect(const BYTE* answer, int len, const Answer& checked);
     void ClearQueueLocked();
     bool StartAttempt(LinkSession& session, int attempt);
+    bool RegisterUartOnce(LinkSession& session);
     void EndAttempt();
     void StopThreads();
     void CloseSessionPorts(LinkSession& session);
@@ -140,6 +142,7 @@ class CommunicationClass {
     std::atomic<BOOL> m_Idle{TRUE};
     int m_LastInitError = 0;
     bool m_DriverOpen = false;
+    WinDriverHandle m_WinDriver = kNoWinDriver;
 
     std::mutex m_ThreadMutex;
     std::shared_ptr<LinkSession> m_Session;

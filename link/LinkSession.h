@@ -4,6 +4,8 @@
 #include "DriverKit.h"
 #include "Event.h"
 #include "SerialPort.h"
+#include "UartPrimitives.h"
+#include "WinDriver.h"
 #include "WinTypes.h"
 
 #include <atomic>
@@ -14,9 +16,16 @@
 class CommunicationClass;
 
 struct LinkSession {
-    explicit LinkSession(BYTE family) : family(family) {}
+    LinkSession(BYTE family, bool overUart, WinDriverHandle winDriver)
+        : family(family), overUart(overUart), winDriver(winDriver) {
+        uart.driver = winDriver;
+    }
 
     const BYTE family;
+    // The MOR link over the UART's registers (Windows 95 and NT 4), else over the kit or the port.
+    const bool overUart;
+    // The device whose sleep paces the tick.
+    const WinDriverHandle winDriver;
     std::atomic<BYTE> linkState{0};
     Event initEvent{Event::Mode::ManualReset};
     Event tick{Event::Mode::AutoReset};
@@ -28,6 +37,7 @@ struct LinkSession {
     KSHandle kitPort = 0;
     BYTE* kitBlock = nullptr;
     SerialPort kelmPort;
+    UartLine uart;
 
     void ClosePorts();
 };
@@ -38,8 +48,12 @@ bool Pause(std::stop_token stop, std::chrono::milliseconds time);
 bool WaitTick(std::stop_token stop, LinkSession& session);
 
 void TimerThreadProc(std::stop_token stop, LinkSession& session);
+void MorUartCommThreadProc(std::stop_token stop, CommunicationClass& comm, LinkSession& session);
 void MorKitCommThreadProc(std::stop_token stop, CommunicationClass& comm, LinkSession& session);
 void KelmCommThreadProc(std::stop_token stop, CommunicationClass& comm, LinkSession& session);
+
+// The MOR link runs over the UART's registers on Windows 95 and NT 4.
+bool UsesUartLink();
 
 // True on a link thread (it closes its own link without waiting for itself).
 bool OnLinkThread();

@@ -17,6 +17,10 @@ constexpr int kStartupAttempts = 3;
 constexpr std::chrono::milliseconds kStartupWait{5000};
 constexpr int kInitErrorHardware = 1001;
 constexpr DWORD kKitFlags = KSF_NO_CONTEXT;
+constexpr DWORD kLowestWinDriverVersion = 521; // accepted when above
+constexpr WinDriverSleepRequest kTickSleep{
+    static_cast<DWORD>(std::chrono::duration_cast<std::chrono::microseconds>(kTickPeriod).count()),
+    kSleepBusyWait};
 
 thread_local bool t_OnLinkThread = false;
 
@@ -56,10 +60,16 @@ bool WaitTick(std::stop_token stop, LinkSession& session) {
     return !stop.stop_requested();
 }
 
+bool UsesUartLink() {
+    return g_DeviceFamily != kFamilyKelm && (g_IsWin95 || g_IsNT4);
+}
+
 void TimerThreadProc(std::stop_token stop, LinkSession& session) {
-    TickClock clock;
     while (!stop.stop_requested() && !session.timerStop.stop_requested()) {
-        clock.WaitNext();
+        if (!WinDriverSleep(session.winDriver, kTickSleep)) {
+            LinkTrace("Timer thread: WinDriver sleep failed!");
+            return;
+        }
         session.tick.Set();
     }
 }
@@ -71,6 +81,7 @@ void LinkSession::ClosePorts() {
         kitPort = 0;
     }
     kelmPort.Close();
+    ReleaseUart(uart);
 }
 
 std::shared_ptr<LinkSession> CommunicationClass::Session() {
@@ -79,7 +90,7 @@ std::shared_ptr<LinkSession> CommunicationClass::Session() {
 }
 
 BOOL CommunicationClass::OpenDriver() {
-    if (g_DeviceFamily != kFamilyKelm) {
+    if (g_DeviceFamily != kFamilyKelm && !UsesUartLink()) {
         const KSError error = KS_openDriver();
         if (error != KS_OK) {
             Ui().MessageBox(Format("Open Kithara Failed! Code:%s, Internal:%i", KitErrorName(error).c_str(),
@@ -93,6 +104,18 @@ BOOL CommunicationClass::OpenDriver() {
         }
     }
     m_DriverOpen = true;
+    m_WinDriver = WinDriverOpen();
+    if (m_WinDriver == kNoWinDriver) {
+        Ui().MessageBox("Unable to open WinDriver!");
+        return FALSE;
+    }
+    WinDriverVersionInfo version;
+    if (!WinDriverGetVersion(m_WinDriver, version) || version.version <= kLowestWinDriverVersion) {
+        Ui().MessageBox("Incorrect WinDriver version!");
+        WinDriverClose(m_WinDriver);
+        m_WinDriver = kNoWinDriver;
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -108,7 +131,11 @@ BOOL CommunicationClass::CloseDriver() {
     m_Connected = FALSE;
     m_Idle = FALSE;
     CloseConnection();
-    if (g_DeviceFamily != kFamilyKelm && m_DriverOpen) {
+    if (m_WinDriver != kNoWinDriver) {
+        WinDriverClose(m_WinDriver);
+        m_WinDriver = kNoWinDriver;
+    }
+    if (g_DeviceFamily != kFamilyKelm && m_DriverOpen && !UsesUartLink() && !g_IsWin98Me) {
         KS_closeDriver();
         KS_resetKernel(0);
     }
@@ -159,7 +186,12 @@ bool CommunicationClass::StartAttempt(LinkSession& session, int attempt) {
     session.linkState = kStateAttemptBegun;
     LinkTrace("hFinishInitEvent created!");
     LinkTrace("hComDoEvent created!");
-    if (session.family != kFamilyKelm) {
+    if (session.overUart) {
+        if (!RegisterUartOnce(session)) {
+            return false;
+        }
+        ResetUartReceiver(session.uart);
+    } else if (session.family != kFamilyKelm) {
         KSHandle handle = 0;
         const KSError error = KS_openSerialPort(&handle, g_PortName, "5,n,8,1", kKitFlags);
         if (error != KS_OK) {
@@ -186,11 +218,31 @@ bool CommunicationClass::StartAttempt(LinkSession& session, int attempt) {
         m_LinkThread = std::jthread([this, &session](std::stop_token stop) {
             MarkLinkThread();
             SetTimeCritical();
-            MorKitCommThreadProc(stop, *this, session);
+            if (session.overUart) {
+                MorUartCommThreadProc(stop, *this, session);
+            } else {
+                MorKitCommThreadProc(stop, *this, session);
+            }
         });
         LinkTrace("MOR communication thread created!");
     }
     return true;
+}
+
+// The UART and its interrupt thread, registered again when a failed attempt released them.
+bool CommunicationClass::RegisterUartOnce(LinkSession& session) {
+    std::lock_guard lock(session.portMutex);
+    if (UartRegistered(session.uart)) {
+        return true;
+    }
+    const UartRegistration done = RegisterUart(session.uart, ResolvePortName(g_PortName), g_UartBase,
+                                               g_UartRange, g_UartIrq, session.tick);
+    if (done == UartRegistration::NoCard) {
+        LinkTrace("Unable to lock WinDriver!");
+    } else if (done == UartRegistration::NoInterrupt) {
+        LinkTrace(Format("Unable to enable interrupt Thread for ir:%i , Port:%i!", g_UartIrq, g_UartBase));
+    }
+    return done == UartRegistration::Done;
 }
 
 void CommunicationClass::EndAttempt() {
@@ -213,8 +265,8 @@ BOOL CommunicationClass::EstablishSerialConnection() {
         m_Stop = false;
     }
     m_Busy = FALSE;
-    auto session = std::make_shared<LinkSession>(g_DeviceFamily);
-    if (session->family != kFamilyKelm) {
+    auto session = std::make_shared<LinkSession>(g_DeviceFamily, UsesUartLink(), m_WinDriver);
+    if (session->family != kFamilyKelm && !session->overUart) {
         void* app = nullptr;
         void* sys = nullptr;
         const std::string name = Format("SER-UserData%d", static_cast<int>(getpid()));

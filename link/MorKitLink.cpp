@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "LinkLog.h"
 #include "LinkSession.h"
+#include "MorLinkTexts.h"
 #include "Telegrams.h"
 #include "ThreadMessageBox.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr BYTE kSync = 0x55;
 constexpr BYTE kDefaultKb1 = 0x8F;
 constexpr BYTE kDefaultKb2 = 0xD9;
 constexpr DWORD kRecvFlags = KSF_SHARED_BUFFER | KSF_USE_TIMEOUTS;
@@ -32,7 +32,6 @@ constexpr int kCurrentValuesStartTime = 4000;
 constexpr int kCurrentValuesTime = 10000;
 constexpr int kCurrentValuesSoon = 50;
 constexpr int kCurrentValuesRetryTime = 100;
-constexpr int kIdleCurrentValues = 20;
 constexpr int kIdleTries = 3;
 constexpr std::size_t kIdleAnswerBytes = 6;
 constexpr milliseconds kEchoWait{200};
@@ -42,13 +41,6 @@ constexpr milliseconds kRestWait{100};
 constexpr milliseconds kIdleRestWait{50};
 constexpr milliseconds kInvalidStartupWait{100};
 constexpr milliseconds kTimeoutRetryWait{10};
-
-constexpr UINT kTextNoTelegram = 10036;
-constexpr UINT kTextInvalidResponse = 10024;
-constexpr UINT kTextSwitchFailed = 10028;
-constexpr UINT kTextWrongSync = 10029;
-constexpr UINT kTextWrongKeyReflection = 10032;
-constexpr UINT kTextWrongTermination = 10033;
 
 class MorKitLink {
   public:
@@ -218,11 +210,11 @@ bool MorKitLink::SendAddress() {
 void MorKitLink::TakeSyncAndKeys() {
     m_Rx.clear();
     Receive(1, 3);
-    BYTE sync = kSync;
+    BYTE sync = kMorSync;
     if (m_Rx.empty()) {
         LinkTrace("Received startup data invalid!");
         Pause(m_Stop, kInvalidStartupWait);
-    } else if (m_Rx[0] == kSync) {
+    } else if (m_Rx[0] == kMorSync) {
         m_Rx.clear();
         Receive(2, 85);
         m_Kb1 = m_Rx.size() > 0 ? m_Rx[0] : kDefaultKb1;
@@ -241,13 +233,13 @@ void MorKitLink::TakeSyncAndKeys() {
 }
 
 bool MorKitLink::ExchangeKeys() {
-    if (m_Startup[1] != kSync) {
+    if (m_Startup[1] != kMorSync) {
         m_Session.linkState = kStateWrongSync;
         LinkTrace("Wrong sysnc Byte received!");
         Fail(kStateWrongSync, kTextWrongSync);
         return false;
     }
-    LinkLogByte(kSync, kLogReceived);
+    LinkLogByte(kMorSync, kLogReceived);
     LinkLogByte(m_Kb1, kLogReceived);
     LinkLogByte(m_Kb2, kLogReceived);
     m_Session.linkState = 6;
@@ -408,7 +400,7 @@ bool MorKitLink::SendCurrentValues() {
         }
         const CurrentValuesAnswer answer = CheckMorCurrentValuesAnswer(
             query.data(), m_Rx.data(), static_cast<BYTE>(std::min<std::size_t>(m_Rx.size(), 255)),
-            kIdleCurrentValues);
+            kMorIdleCurrentValues);
         if (!answer.check.text.empty()) {
             ShowMessageBoxLater(answer.check.text);
         }

@@ -218,6 +218,14 @@ int SerialPort::Waiting() const {
     return count;
 }
 
+int SerialPort::ModemLines() const {
+    int lines = 0;
+    if (m_Fd < 0 || ioctl(m_Fd, TIOCMGET, &lines) != 0) {
+        return -1;
+    }
+    return lines;
+}
+
 bool SerialPort::FlushInput() {
     return m_Fd >= 0 && tcflush(m_Fd, TCIFLUSH) == 0;
 }

@@ -39,6 +39,8 @@ class SerialPort {
     // Reads what is waiting, at most max bytes, without waiting.
     std::size_t ReadWaiting(BYTE* dst, std::size_t max);
     int Waiting() const;
+    // The modem lines (TIOCM_* bits), or -1 when the device has none (a pseudo-terminal).
+    int ModemLines() const;
     bool FlushInput();
     bool FlushBoth();
 

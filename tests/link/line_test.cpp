@@ -4,6 +4,7 @@
 #include "Event.h"
 #include "SerialPort.h"
 #include "SlowInit.h"
+#include "TestLine.h"
 #include "Tick.h"
 
 #include <gtest/gtest.h>
@@ -17,32 +18,6 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-namespace {
-
-struct Pty {
-    Pty() {
-        char name[128];
-        EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-        path = name;
-        ::close(slave);
-    }
-    ~Pty() { ::close(master); }
-    int master = -1;
-    int slave = -1;
-    std::string path;
-};
-
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/kelmcom-line-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string path;
-};
-
-} // namespace
 
 TEST(Line, PortNamesResolveToTheWorkingFolderOrTheSystemPorts) {
     TempFolder folder;

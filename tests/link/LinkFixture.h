@@ -1,0 +1,161 @@
+#pragma once
+// The fixture of the link's end-to-end tests: the controller simulator on a pseudo-terminal reached
+// as the working folder's ports/COM1, the link object with its driver open, a scripted UI.
+#include "CommunicationClass.h"
+#include "DelayClock.h"
+#include "DriverLoading.h"
+#include "Globals.h"
+#include "MessageRecorder.h"
+#include "Messages.h"
+#include "ScriptedUiServices.h"
+#include "SlowInit.h"
+#include "WinDriver.h"
+#include "WindowsServices.h"
+
+#include "Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline constexpr UINT kDone = 0x7000;
+inline constexpr auto kWait = 10s;
+
+// Descriptors of this process that refer to the device.
+inline int OpenDescriptorsOf(const std::string& device) {
+    const fs::path target = fs::canonical(device);
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec) == target) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Bytes the simulator received, in order, from its byte log.
+inline std::vector<BYTE> ReceivedOnTheLine(const std::string& logPath) {
+    std::ifstream log(logPath);
+    std::vector<BYTE> bytes;
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        std::string time;
+        std::string kind;
+        fields >> time >> kind;
+        std::string hex;
+        while (kind == "RX" && fields >> hex) {
+            bytes.push_back(static_cast<BYTE>(std::stoi(hex, nullptr, 16)));
+        }
+    }
+    return bytes;
+}
+
+class LinkTest : public ::testing::Test {
+  protected:
+    // The link as on the Windows version that the version layer reports (Windows XP unless a test set
+    // another).
+    void Start(sim::Family family, bool fast = true) {
+        ResetGlobals();
+        ASSERT_EQ(DetectWindowsVersion(), 1);
+        g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
+        std::strcpy(g_PortName, "COM1");
+        char pattern[] = "/tmp/kelmcom-link-XXXXXX";
+        m_Folder = mkdtemp(pattern);
+        fs::create_directory(m_Folder / "ports");
+        sim::SimOptions options;
+        options.family = family;
+        options.fast = fast;
+        options.linkPath = (m_Folder / "ports" / "COM1").string();
+        options.logPath = (m_Folder / "line.log").string();
+        auto started = sim::Simulator::Start(options);
+        ASSERT_TRUE(started.simulator) << started.error;
+        m_Sim = std::move(started.simulator);
+        m_Previous = fs::current_path();
+        fs::current_path(m_Folder);
+        SetUi(&m_Ui);
+        SetSlowInitBitTime(1ms);
+        m_Comm = std::make_unique<CommunicationClass>();
+        ASSERT_TRUE(m_Comm->OpenDriver());
+    }
+
+    void TearDown() override {
+        if (m_Comm) {
+            m_Comm->CloseConnection();
+            m_Comm->CloseDriver();
+        }
+        m_Comm.reset();
+        m_Sim.reset();
+        SetUi(nullptr);
+        SetSlowInitBitTime(kSlowInitBitTime);
+        Windows().Reset();
+        WinDriverReset();
+        if (!m_Previous.empty()) {
+            fs::current_path(m_Previous);
+            fs::remove_all(m_Folder);
+        }
+    }
+
+    void Connect() {
+        ASSERT_TRUE(m_Comm->EstablishSerialConnection()) << ::testing::PrintToString(m_Ui.MessageTexts());
+        ASSERT_TRUE(m_Comm->IsConnected());
+    }
+
+    // Runs the queued transfer to its completion message.
+    void Transfer(MessageRecorder& window) {
+        ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
+        ASSERT_TRUE(window.WaitFor(kDone, kWait)) << "no completion";
+    }
+
+    std::vector<BYTE> Received() {
+        std::vector<BYTE> data(static_cast<std::size_t>(m_Comm->GetReceivedLength()));
+        m_Comm->GetReceivedData(data.data(), static_cast<int>(data.size()));
+        return data;
+    }
+
+    std::vector<WPARAM> Progress(MessageRecorder& window) {
+        std::vector<WPARAM> percents;
+        for (const auto& m : window.Messages()) {
+            if (m.msg == WM_COMM_PROGRESS) {
+                percents.push_back(m.wParam);
+            }
+        }
+        return percents;
+    }
+
+    // The transfer queued last ends the link after three attempts at `service`.
+    void ExpectLinkEndsAfterThreeAttempts(BYTE service, WPARAM error) {
+        MessageRecorder window;
+        ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
+        ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
+        const auto failure = window.WaitFor(WM_LINK_ERROR, kWait);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->wParam, error);
+        const auto received = m_Sim->ReceivedTelegrams();
+        EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                                [service](const auto& t) { return t.service == service; }),
+                  3);
+        EXPECT_EQ(Count(window, kDone), 0);
+    }
+
+    int Count(MessageRecorder& window, UINT msg) {
+        const auto all = window.Messages();
+        return static_cast<int>(
+            std::count_if(all.begin(), all.end(), [msg](const auto& m) { return m.msg == msg; }));
+    }
+
+    fs::path m_Folder;
+    fs::path m_Previous;
+    ScriptedUiServices m_Ui;
+    std::unique_ptr<sim::Simulator> m_Sim;
+    std::unique_ptr<CommunicationClass> m_Comm;
+};
