@@ -334,8 +334,8 @@ bool MorKitLink::SendQueued() {
             if (result == kAnswerAccepted || result == kAnswerNegative) {
                 if (result == kAnswerNegative) {
                     LinkTrace(Format("Service not supported failure, location:%i", 162));
-                    m_Comm.PostServiceNotSupported();
                     m_Session.requestPending = false;
+                    m_Comm.PostServiceNotSupported();
                 } else if (!m_Comm.HasPendingTelegrams()) {
                     m_Session.requestPending = false;
                     m_Comm.PostCompletion();

@@ -286,8 +286,8 @@ class MorUartLink {
             return true;
         case kAnswerNegative:
             LinkTrace(Format("Service not supported failure, location:%i", 162));
-            m_Comm.PostServiceNotSupported();
             m_Comm.AbortTransfer();
+            m_Comm.PostServiceNotSupported();
             Settle();
             return true;
         case kAnswerWrongService:
