@@ -129,7 +129,8 @@ BYTE ValueOfBits(const std::vector<bool>& checked) {
 
 ChoiceLayout ChoiceLayoutOf(int key, WORD version) {
     const auto& table = ChoiceTable();
-    const auto found = std::find_if(table.begin(), table.end(), [key](const KeyChoices& c) { return c.key == key; });
+    const auto found =
+        std::find_if(table.begin(), table.end(), [key](const KeyChoices& c) { return c.key == key; });
     if (found == table.end()) {
         return {};
     }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr UINT kReadFailedText = 10070;  // "Error code: 54 ... Unable to read a Parameter ..."
-constexpr UINT kOutOfRangeText = 10075;  // "Error code: 57 ... Please check your Values!"
+constexpr UINT kReadFailedText = 10070; // "Error code: 54 ... Unable to read a Parameter ..."
+constexpr UINT kOutOfRangeText = 10075; // "Error code: 57 ... Please check your Values!"
 constexpr int kValueLength = 5;
 
 } // namespace

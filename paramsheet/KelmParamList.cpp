@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-constexpr UINT kSumText = 13029;             // "Checksum including angle initialisation values:"
+constexpr UINT kSumText = 13029;              // "Checksum including angle initialisation values:"
 constexpr UINT kSumWithoutAnglesText = 13030; // "Checksum exclding angle initialisation values:"
 constexpr int kHeaderEmptyLines = 1;
 
@@ -21,10 +21,9 @@ struct GroupHeading {
     UINT textId;
 };
 constexpr GroupHeading kGroupHeadings[] = {
-    {1, 13300},  {3, 13301},  {14, 13302}, {21, 13303}, {26, 13304}, {30, 13305},
-    {33, 13306}, {35, 13307}, {39, 13308}, {41, 13309}, {42, 13310}, {61, 13311},
-    {64, 13312}, {65, 13313}, {67, 13314}, {74, 13315}, {81, 13316}, {83, 13317},
-    {85, 13318}, {87, 13319}, {88, 13320}, {89, 13321}, {90, 13322}, {92, 13323},
+    {1, 13300},  {3, 13301},  {14, 13302}, {21, 13303}, {26, 13304}, {30, 13305}, {33, 13306}, {35, 13307},
+    {39, 13308}, {41, 13309}, {42, 13310}, {61, 13311}, {64, 13312}, {65, 13313}, {67, 13314}, {74, 13315},
+    {81, 13316}, {83, 13317}, {85, 13318}, {87, 13319}, {88, 13320}, {89, 13321}, {90, 13322}, {92, 13323},
 };
 
 constexpr int kBitsKey = 42;
@@ -90,7 +89,7 @@ KelmEditKind KelmEditKindOf(int key) {
         return KelmEditKind::Bits;
     }
     return std::find(kChoiceKeys.begin(), kChoiceKeys.end(), key) != kChoiceKeys.end() ? KelmEditKind::Choice
-                                                                                     : KelmEditKind::Value;
+                                                                                       : KelmEditKind::Value;
 }
 
 std::optional<std::string> BuildKelmPrintout(const DocumentHeader& header, WORD version) {

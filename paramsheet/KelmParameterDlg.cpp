@@ -35,8 +35,8 @@
 namespace {
 
 constexpr char kCaption[] = "KELM Parameter";
-constexpr UINT kCaptionText = 13031;         // "Parameter KELM", language-generation mode
-constexpr UINT kSumText = 13029;             // "Checksum including angle initialisation values:"
+constexpr UINT kCaptionText = 13031;          // "Parameter KELM", language-generation mode
+constexpr UINT kSumText = 13029;              // "Checksum including angle initialisation values:"
 constexpr UINT kSumWithoutAnglesText = 13030; // "Checksum exclding angle initialisation values:"
 constexpr UINT kLinkNotRunningText = 10010;
 constexpr UINT kLinkFailedText = 10012;
@@ -101,7 +101,8 @@ CKelmParameterDlg::CKelmParameterDlg(QWidget* parent)
       m_sum(NewControl<QLabel>(this, 1954)), m_sumWithoutAngles(NewControl<QLabel>(this, 1955)) {
     setObjectName("CKelmParameterDlg");
     setWindowTitle(kCaption);
-    m_hWnd = RegisterWindow(this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_hWnd = RegisterWindow(
+        this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
 
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -198,7 +199,8 @@ BOOL CKelmParameterDlg::FillList() {
         return FALSE;
     }
     m_sum->setText(QString::fromStdString(FormatChecksum(g_ParamDatabase.GetImageSum())));
-    m_sumWithoutAngles->setText(QString::fromStdString(FormatChecksum(g_ParamDatabase.GetImageSumWithoutAngles())));
+    m_sumWithoutAngles->setText(
+        QString::fromStdString(FormatChecksum(g_ParamDatabase.GetImageSumWithoutAngles())));
     if (QTreeWidgetItem* item = m_list->topLevelItem(mark)) {
         m_list->setCurrentItem(item);
         m_list->scrollToItem(item);

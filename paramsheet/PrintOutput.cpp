@@ -121,8 +121,8 @@ BOOL PrintTextStream(QPrinter& printer, const std::string& text) {
     const QString body = QString::fromStdString(text).replace("\r\n", "\n");
     const QRect measure(page.Body().left(), page.Body().top(), page.Body().width(), page.height);
     const auto fits = [&](std::size_t begin, std::size_t end) {
-        const QString piece = WithoutTrailingLineEnds(body.mid(static_cast<qsizetype>(begin),
-                                                               static_cast<qsizetype>(end - begin)));
+        const QString piece = WithoutTrailingLineEnds(
+            body.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
         return painter.boundingRect(measure, kBodyFlags, piece).bottom() < page.height - page.band;
     };
     const QString version = QString::fromStdString(g_ControllerVersionText);

@@ -75,8 +75,10 @@ CTransferSettingsDlg::CTransferSettingsDlg(QWidget* parent)
     layout->addWidget(modified);
     layout->addLayout(NewButtonRow(this));
 
-    connect(m_onlyChanged, &QCheckBox::clicked, this, [this] { OnTransferBoxClicked(m_onlyChanged, m_transferAll); });
-    connect(m_transferAll, &QCheckBox::clicked, this, [this] { OnTransferBoxClicked(m_transferAll, m_onlyChanged); });
+    connect(m_onlyChanged, &QCheckBox::clicked, this,
+            [this] { OnTransferBoxClicked(m_onlyChanged, m_transferAll); });
+    connect(m_transferAll, &QCheckBox::clicked, this,
+            [this] { OnTransferBoxClicked(m_transferAll, m_onlyChanged); });
 }
 
 bool CTransferSettingsDlg::OnInitDialog() {
@@ -96,7 +98,8 @@ bool CTransferSettingsDlg::OnInitDialog() {
     if (g_LastModifiedTime != 0) {
         m_user->setText(QString::fromStdString(g_LastModifiedBy));
         m_time->setText(QString::fromStdString(FormatModificationTime(g_LastModifiedTime)));
-        m_hour->setText(QString::fromStdString(FormatOperatingHour(static_cast<unsigned long>(g_OperatingSeconds))));
+        m_hour->setText(
+            QString::fromStdString(FormatOperatingHour(static_cast<unsigned long>(g_OperatingSeconds))));
     }
     return true;
 }
