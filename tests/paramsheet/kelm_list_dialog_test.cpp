@@ -330,4 +330,22 @@ TEST_F(KelmListDialogTest, PrintsOnPagesWithVersionAndPageNumbers) {
     }
 }
 
+TEST_F(KelmListDialogTest, LanguageModeEditsTheChecksumLabelsAndShowsNoList) {
+    g_LanguageEditMode = TRUE;
+    const int result = RunList([&](CKelmParameterDlg& dialog) {
+        EXPECT_EQ(List(&dialog)->topLevelItemCount(), 0);
+        EXPECT_EQ(dialog.windowTitle(), "KELM Parameter");
+        QLabel* label = Find<QLabel>(&dialog, 1953);
+        dialog.LabelEditor().OnLButtonDown(label->mapTo(&dialog, QPoint(2, 2)));
+        ASSERT_TRUE(dialog.LabelEditor().IsOpen());
+        dialog.LabelEditor().Editor()->setText("Checksum without angles:");
+        dialog.LabelEditor().CommitLabelEdit();
+        EXPECT_EQ(label->text(), "Checksum without angles:");
+        EXPECT_EQ(dialog.windowTitle(), "Parameter KELM");
+    });
+    EXPECT_EQ(result, kStillOpen);
+    EXPECT_EQ(g_pTextServer->LoadText(13030), "Checksum without angles:");
+    EXPECT_TRUE(m_ui.MessageTexts().empty());
+}
+
 } // namespace
