@@ -2,6 +2,7 @@
 // each connect, link loss, the stop answer, the reconnection after flash programming and the
 // write-back of the saved angle values.
 #include "DiagnosisDlg.h"
+#include "KelmParameterDlg.h"
 
 #include "Codepage.h"
 #include "CommLog.h"
@@ -342,4 +343,5 @@ void CDiagnosisDlg::OnKelmParametersReceived(WPARAM) {
     const int length = static_cast<int>(frames.size());
     frames.resize(kKelmImageBuffer, 0);
     g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kKelmParameterFrames);
+    RunKelmParameterList(this);
 }

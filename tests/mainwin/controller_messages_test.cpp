@@ -6,6 +6,8 @@
 #include "Globals.h"
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
+#include "DialogTestSupport.h"
+#include "KelmParameterDlg.h"
 #include "MainWindowFixture.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
@@ -199,8 +201,14 @@ TEST_F(ControllerMessagesTest, KelmConnectParsesTheVersionNumberAndReadsTheParam
         EXPECT_EQ(g_KelmVersion, 253);
         EXPECT_TRUE(g_ControllerAppPresent);
 
+        bool listShown = false;
+        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
+            listShown = true;
+            list.reject();
+        });
         window.OnCommand(ID_SHOW_PARAMETERS);
-        ASSERT_TRUE(ProcessEventsUntil([] { return g_ParamDatabase.AreParametersRead() == TRUE; }));
+        ASSERT_TRUE(ProcessEventsUntil([&listShown] { return listShown; }));
+        EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
         const sim::Bytes image = m_sim->KelmImage();
         EXPECT_EQ(g_ParamDatabase.GetImageSum(), std::accumulate(image.begin(), image.end(), 0) % 65536);
 
@@ -247,6 +255,7 @@ TEST_F(ControllerMessagesTest, ControllerGoneMidTransferResetsTheDisplayAndALate
 
         StartController(sim::Family::Kelm);
         Connect(window, false);
+        OnNextDialog<CKelmParameterDlg>([](CKelmParameterDlg& list) { list.reject(); });
         window.OnCommand(ID_SHOW_PARAMETERS);
         EXPECT_TRUE(ProcessEventsUntil([] { return g_ParamDatabase.AreParametersRead() == TRUE; }));
     });

@@ -2,7 +2,7 @@
 // The KELM parameter list's tests: the demo database of the KELM family, a text server, scripted
 // UI services and, where a test connects, the simulated KELM controller as ports/COM1 of the
 // working folder with the link object as g_pComm.
-#include "../dialogs/DialogTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include "CommunicationClass.h"
 #include "DriverLoading.h"

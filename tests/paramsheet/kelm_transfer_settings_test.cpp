@@ -1,7 +1,7 @@
 // The transfer settings dialog as the KELM list and the parameter sheet open it.
 #include "TransferSettingsDlg.h"
 
-#include "../dialogs/DialogTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <QGroupBox>
 #include <QLabel>
