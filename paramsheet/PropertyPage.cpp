@@ -30,8 +30,8 @@ CPropertyPage::~CPropertyPage() {
 
 BOOL CPropertyPage::Activate() {
     if (!m_created) {
-        CreateControls();
         m_created = TRUE;
+        CreateControls();
         m_hwnd = RegisterWindow(this, [this](UINT msg, WPARAM wParam, LPARAM lParam) {
             OnMessage(msg, wParam, lParam);
         });
