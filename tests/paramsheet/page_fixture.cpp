@@ -121,9 +121,13 @@ CurveRec PageTest::DbCurve(int key) {
     return curve;
 }
 
+// The changed mark lies with the parameter's block (its parent) when it has one.
 bool PageTest::Changed(int key) {
     DescriptionRec description;
     EXPECT_TRUE(g_ParamDatabase.GetDescription(&description, key)) << key;
+    if (description.P_Subkey != 0) {
+        EXPECT_TRUE(g_ParamDatabase.GetDescription(&description, description.P_Subkey)) << key;
+    }
     return description.P_Dirty != 0;
 }
 

@@ -48,6 +48,7 @@ class PageTest : public ::testing::Test {
     static void SetDbValue(int key, double value);
     static std::string DbString(int key);
     static CurveRec DbCurve(int key);
+    // The changed mark of the parameter's block.
     static bool Changed(int key);
     // Clears every changed mark, so a test sees only what its store marks.
     static void ClearChanged();
