@@ -160,7 +160,8 @@ TEST_F(PageEngine, StoreWritesOnlyChangedValuesWithinRange) {
 // The store goes in the page's order and stops at the first failed write, without a message.
 TEST_F(PageEngine, StoreStopsAtTheFirstFailedWrite) {
     auto page = OpenPage<CGeneralIIPage>();
-    ReopenChanged("DELETE FROM Val_Num WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE P_Key = 47);");
+    ReopenChanged(
+        "DELETE FROM Val_Num WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE P_Key = 47);");
     Type(*page, 1310, "6");
     Type(*page, 1312, "4");
     Type(*page, 1314, "16");
@@ -211,7 +212,8 @@ TEST_F(PageEngine, ReloadShowsTheDatabasesValuesAgain) {
 }
 
 TEST_F(PageEngine, AMissingParameterEndsTheLoadWithMessage10070) {
-    ReopenChanged("DELETE FROM Val_Num WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE P_Key = 47);");
+    ReopenChanged(
+        "DELETE FROM Val_Num WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE P_Key = 47);");
     auto page = OpenPage<CGeneralIIPage>();
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{TextOf(10070)});
     EXPECT_FALSE(page->AreValuesLoaded());
@@ -223,9 +225,10 @@ TEST_F(PageEngine, AMissingParameterEndsTheLoadWithMessage10070) {
 
 TEST_F(PageEngine, AMissingParameterEndsTheReloadWithMessage10070) {
     auto page = OpenPage<CGeneralIIPage>();
-    ReopenChanged("UPDATE Val_Num SET Val_Data = 99 WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE "
-                  "P_Key = 3); DELETE FROM Val_Num WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE "
-                  "P_Key = 47);");
+    ReopenChanged(
+        "UPDATE Val_Num SET Val_Data = 99 WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE "
+        "P_Key = 3); DELETE FROM Val_Num WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE "
+        "P_Key = 47);");
     EXPECT_FALSE(page->ReloadValues());
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{TextOf(10070)});
     EXPECT_EQ(Text(*page, 1602), "99");
@@ -266,7 +269,8 @@ TEST_F(PageEngine, APageNeverOpenedPrintsTheDatabase) {
 
 TEST_F(PageEngine, APrintoutWithAMissingParameterAppendsNothing) {
     CExpertPage page;
-    ReopenChanged("DELETE FROM Val_Kl WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE P_Key = 142);");
+    ReopenChanged(
+        "DELETE FROM Val_Kl WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE P_Key = 142);");
     std::string report = "kept";
     EXPECT_FALSE(page.AppendReport(report));
     EXPECT_EQ(report, "kept");

@@ -14,7 +14,8 @@ namespace {
 constexpr int kLastKey = 5000;
 
 std::string SqliteConnect(const std::filesystem::path& file) {
-    return std::string("DRIVER={") + KELMCOM_SQLITE_ODBC_DRIVER + "};Database=" + file.string() + ";NoCreat=1";
+    return std::string("DRIVER={") + KELMCOM_SQLITE_ODBC_DRIVER + "};Database=" + file.string() +
+           ";NoCreat=1";
 }
 
 } // namespace
@@ -57,8 +58,11 @@ void PageTest::ProcessPosted() {
 
 void PageTest::ReopenChanged(const std::string& sql) {
     m_copy = std::filesystem::temp_directory_path() / ("page_copy_" + std::to_string(::getpid()) + ".sqlite");
-    std::filesystem::copy_file(KELMCOM_DEMO_DATABASE, m_copy, std::filesystem::copy_options::overwrite_existing);
-    ASSERT_EQ(QProcess::execute("sqlite3", {QString::fromStdString(m_copy.string()), QString::fromStdString(sql)}), 0);
+    std::filesystem::copy_file(KELMCOM_DEMO_DATABASE, m_copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(
+        QProcess::execute("sqlite3", {QString::fromStdString(m_copy.string()), QString::fromStdString(sql)}),
+        0);
     ASSERT_TRUE(g_ParamDatabase.Open(SqliteConnect(m_copy)));
     AssignAllValues();
 }
@@ -69,9 +73,13 @@ QLineEdit* PageTest::EditOf(CParamPage& page, int id) {
     return edit;
 }
 
-QString PageTest::Text(CParamPage& page, int id) { return EditOf(page, id)->text(); }
+QString PageTest::Text(CParamPage& page, int id) {
+    return EditOf(page, id)->text();
+}
 
-void PageTest::Type(CParamPage& page, int id, const QString& text) { EditOf(page, id)->setText(text); }
+void PageTest::Type(CParamPage& page, int id, const QString& text) {
+    EditOf(page, id)->setText(text);
+}
 
 void PageTest::Click(CParamPage& page, int id) {
     auto* box = qobject_cast<QAbstractButton*>(page.GetDlgItem(id));
@@ -131,6 +139,10 @@ bool PageTest::Changed(int key) {
     return description.P_Dirty != 0;
 }
 
-void PageTest::ClearChanged() { g_ParamDatabase.SetAllChanged(FALSE); }
+void PageTest::ClearChanged() {
+    g_ParamDatabase.SetAllChanged(FALSE);
+}
 
-std::string TextOf(UINT id) { return g_pTextServer->LoadText(id); }
+std::string TextOf(UINT id) {
+    return g_pTextServer->LoadText(id);
+}

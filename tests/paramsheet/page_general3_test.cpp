@@ -70,9 +70,20 @@ TEST_F(GeneralIIIPage, AJointTypeWithoutASetChangesNothing) {
     ShowAgain(*page);
     EXPECT_EQ(page->ShownJointType(), 0);
     EXPECT_EQ(Text(*page, 1669), "1.0");
+}
+
+// Without a set of its own the page has no curves to print unless it shows its edits.
+TEST_F(GeneralIIIPage, APrintoutWithoutAJointTypesSet) {
+    g_JointType = 0xFF;
+    CGeneralIIIPage unopened;
     std::string report = "kept";
-    EXPECT_FALSE(page->AppendReport(report));
+    EXPECT_FALSE(unopened.AppendReport(report));
     EXPECT_EQ(report, "kept");
+    g_JointType = 1;
+    auto page = OpenPage<CGeneralIIIPage>();
+    g_JointType = 0xFF;
+    EXPECT_TRUE(page->AppendReport(report));
+    EXPECT_NE(report.find("\r\n\t\t0.5\t4.5\tVolts\r\n\t\t0\t200\tbar\r\n"), std::string::npos) << report;
 }
 
 struct OrderCase {

@@ -31,8 +31,13 @@ const PageTable& TestTable() {
             {
                 {FieldKind::Identifier, 1121, 1},
                 {FieldKind::Switch, 4207, 2},
-                {FieldKind::Flag, 23, 0, {{3, 0x01, 4050, 11910}, {4, 0x02, 4051, 11911}}, true},
-                {FieldKind::Map, 63, 0, {}, false, {{{10, 11, 12}, {13, 14}, {15, 16, 17, 18, 19, 20}}}},
+                {.kind = FieldKind::Flag,
+                 .key = 23,
+                 .bits = {{3, 0x01, 4050, 11910}, {4, 0x02, 4051, 11911}},
+                 .wholeWord = true},
+                {.kind = FieldKind::Map,
+                 .key = 63,
+                 .points = {{{10, 11, 12}, {13, 14}, {15, 16, 17, 18, 19, 20}}}},
             },
         .storeOrder = {},
         .texts = {},
@@ -42,7 +47,9 @@ const PageTable& TestTable() {
         .editTips = true,
         .checks = {{1}, {10}, {15, true, {{16, Relation::LessEqual}}}},
         .enableRules = {{{2}, {30, 1}}},
-        .report = {{LineKind::Value, 11645, 1}, {LineKind::Flag, 11815, 2}, {LineKind::CurveRow, 0, 0, 12507, 63, 2}},
+        .report = {{LineKind::Value, 11645, 1},
+                   {LineKind::Flag, 11815, 2},
+                   {LineKind::CurveRow, 0, 0, 12507, 63, 2}},
     };
     return table;
 }
