@@ -232,9 +232,11 @@ void CParamPage::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
+// An edit that lost the focus is checked once the focus has moved.
 bool CParamPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && !m_checking) {
-        CheckField(watched->objectName().toInt());
+        QMetaObject::invokeMethod(
+            this, [this, id = watched->objectName().toInt()] { CheckField(id); }, Qt::QueuedConnection);
     }
     return false;
 }

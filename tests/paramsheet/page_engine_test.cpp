@@ -4,7 +4,6 @@
 #include "page_fixture.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 
 namespace {
 
@@ -118,13 +117,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, PageRangeCheck,
 
 TEST_F(PageEngine, LeavingARefusedEditTakesTheFocusBack) {
     auto page = OpenPage<CGeneralIIPage>();
-    page->show();
-    QApplication::setActiveWindow(page.get());
     Type(*page, 1314, "500");
-    QFocusEvent focusOut(QEvent::FocusOut);
-    QApplication::sendEvent(EditOf(*page, 1314), &focusOut);
+    MoveFocus(*page, 1314, 1316);
     EXPECT_EQ(m_ui.Beeps(), 1);
     EXPECT_EQ(QApplication::focusWidget(), EditOf(*page, 1314));
+    EXPECT_EQ(EditOf(*page, 1314)->selectedText(), "500");
     EXPECT_FALSE(page->Deactivate());
 }
 
@@ -132,8 +129,7 @@ TEST_F(PageEngine, LeavingARefusedEditTakesTheFocusBack) {
 TEST_F(PageEngine, AnEditWithoutAFocusCheckIsCheckedOnlyByValidateAll) {
     auto page = OpenPage<CExpertPage>();
     Type(*page, 1511, "31");
-    QFocusEvent focusOut(QEvent::FocusOut);
-    QApplication::sendEvent(EditOf(*page, 1511), &focusOut);
+    MoveFocus(*page, 1511, 1532);
     EXPECT_EQ(m_ui.Beeps(), 0);
     EXPECT_FALSE(page->ValidateAll());
     EXPECT_EQ(m_ui.Beeps(), 1);

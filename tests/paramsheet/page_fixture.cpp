@@ -2,7 +2,7 @@
 
 #include "Messages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QTest>
 
@@ -52,8 +52,8 @@ PageTest::~PageTest() {
 }
 
 void PageTest::ProcessPosted() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
 }
 
 void PageTest::ReopenChanged(const std::string& sql) {
@@ -85,6 +85,15 @@ void PageTest::Click(CParamPage& page, int id) {
     auto* box = qobject_cast<QAbstractButton*>(page.GetDlgItem(id));
     ASSERT_NE(box, nullptr) << id;
     box->click();
+}
+
+void PageTest::MoveFocus(CParamPage& page, int from, int to) {
+    page.show();
+    QApplication::setActiveWindow(&page);
+    EditOf(page, from)->setFocus();
+    ProcessPosted();
+    EditOf(page, to)->setFocus();
+    ProcessPosted();
 }
 
 QString PageTest::LabelText(CParamPage& page, int id) {

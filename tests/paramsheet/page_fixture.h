@@ -40,6 +40,8 @@ class PageTest : public ::testing::Test {
     static QString Text(CParamPage& page, int id);
     static void Type(CParamPage& page, int id, const QString& text);
     static void Click(CParamPage& page, int id);
+    // Shows the page and moves the focus from one of its edits to another.
+    static void MoveFocus(CParamPage& page, int from, int to);
     static QString LabelText(CParamPage& page, int id);
     static QString Selection(CParamPage& page, int id);
     static bool Checked(CParamPage& page, int id);

@@ -4,7 +4,6 @@
 #include "page_fixture.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 
 namespace {
 
@@ -123,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GeneralIIIPage, XPointsAreNotCheckedWhenLeftButYPointsAre) {
     auto page = OpenPage<CGeneralIIIPage>();
     Type(*page, 1669, "4.9");
-    QFocusEvent focusOut(QEvent::FocusOut);
-    QApplication::sendEvent(EditOf(*page, 1669), &focusOut);
+    MoveFocus(*page, 1669, 1670);
     EXPECT_EQ(m_ui.Beeps(), 0);
     Type(*page, 1673, "251");
-    QApplication::sendEvent(EditOf(*page, 1673), &focusOut);
+    MoveFocus(*page, 1673, 1670);
     EXPECT_EQ(m_ui.Beeps(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), EditOf(*page, 1673));
 }
 
 TEST_F(GeneralIIIPage, ReloadShowsTheDatabasesSetAndForgetsTheEdits) {
