@@ -82,8 +82,9 @@ std::string Text(UINT id) {
 
 CFlashDlg::CFlashDlg(QWidget* parent, HWND parentWindow, int mode)
     : CDialogBase(parent), m_nMode(mode), m_hParent(parentWindow),
-      m_progress(NewControl<QProgressBar>(this, kProgressBar)), m_fileName(NewControl<QLabel>(this, kFileName)),
-      m_fileGroup(NewControl<QGroupBox>(this, kFileGroup)), m_actionGroup(NewControl<QGroupBox>(this, kActionGroup)) {
+      m_progress(NewControl<QProgressBar>(this, kProgressBar)),
+      m_fileName(NewControl<QLabel>(this, kFileName)), m_fileGroup(NewControl<QGroupBox>(this, kFileGroup)),
+      m_actionGroup(NewControl<QGroupBox>(this, kActionGroup)) {
     setObjectName("CFlashDlg");
     setWindowTitle(kTemplateCaption);
     setMinimumWidth(kMinimumWidth);
@@ -104,7 +105,8 @@ CFlashDlg::CFlashDlg(QWidget* parent, HWND parentWindow, int mode)
     layout->addWidget(m_actionGroup);
     layout->addLayout(row);
 
-    m_hWnd = RegisterWindow(this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_hWnd = RegisterWindow(
+        this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
     const UINT caption = m_nMode == kFlashModeRead ? kTextReadCaption : kTextProgramCaption;
     m_labelEditor = new CLabelEditor(this, caption, [this] { ApplyTexts(); });
 }
@@ -289,7 +291,8 @@ void CFlashDlg::OnFlashStart() {
         PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);
         return;
     }
-    if (!g_pComm->BuildFlashDownload(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()))) {
+    if (!g_pComm->BuildFlashDownload(reinterpret_cast<const char*>(text.data()),
+                                     static_cast<int>(text.size()))) {
         SetWaitCursor(false);
         ShowRefusedFile(text);
         PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);
@@ -326,12 +329,14 @@ bool CFlashDlg::LoadFile(std::vector<BYTE>& text) {
 
 // Why the link refused the file: the texts of the address-jump faults, then what is wrong where.
 void CFlashDlg::ShowRefusedFile(const std::vector<BYTE>& text) {
-    const IntelHexRead read = ReadIntelHex(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    const IntelHexRead read =
+        ReadIntelHex(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
     std::string message = Text(kTextFileNotLoaded);
     for (std::size_t i = 0; i < read.problems.size(); ++i) {
         const HexProblem& problem = read.problems[i];
         if (problem.kind == HexProblemKind::TooManyJumps || problem.kind == HexProblemKind::JumpFormat) {
-            ShowTextMessage(problem.kind == HexProblemKind::TooManyJumps ? kTextTooManyJumps : kTextJumpFormat);
+            ShowTextMessage(problem.kind == HexProblemKind::TooManyJumps ? kTextTooManyJumps
+                                                                         : kTextJumpFormat);
         }
         if (i < kShownProblems) {
             message += "\r\n" + DescribeHexProblem(problem);
