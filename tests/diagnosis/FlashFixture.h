@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -106,10 +107,14 @@ class FlashTest : public ::testing::Test {
         return text.str();
     }
 
-    // Runs the dialog to its end; a dialog still open after the limit fails the test.
-    DialogRun Run(int mode) {
+    // Runs the dialog to its end; a dialog still open after the limit fails the test. whileOpen runs
+    // once the dialog's modal loop is going.
+    DialogRun Run(int mode, const std::function<void(CFlashDlg&)>& whileOpen = {}) {
         ScopedDelayScale fast(kDelayScale);
         CFlashDlg dialog(nullptr, m_MainWindow.Handle(), mode);
+        if (whileOpen) {
+            QTimer::singleShot(0, &dialog, [&dialog, &whileOpen] { whileOpen(dialog); });
+        }
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &dialog, [&dialog] {

@@ -8,6 +8,7 @@
 #include "Telegrams.h"
 
 #include <QDialog>
+#include <QPushButton>
 
 namespace flashtest {
 namespace {
@@ -227,6 +228,20 @@ TEST_F(FlashDialog, ReadBackThatCannotBeWrittenAsksForAnotherFile) {
     ASSERT_EQ(read.records.size(), 2u);
     EXPECT_EQ(read.records[0].Address(), kArea1);
     EXPECT_EQ(read.records[1].Data()[15], static_cast<BYTE>((kArea1 + 0x1F) * 7 + 3));
+}
+
+TEST_F(FlashDialog, OkInterruptsAReadAfterAskingAndWritesNoFile) {
+    m_Sim->SetFlashAreas({{kArea1, kArea1 + 0x8000}});
+    m_Ui.QueueSaveFileName((m_Folder / "copy.hex").string());
+
+    const DialogRun run =
+        Run(kFlashModeRead, [](CFlashDlg& dialog) { dialog.findChild<QPushButton*>("1")->click(); });
+
+    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_EQ(m_Ui.MessageTexts(), std::vector<std::string>{m_Texts.LoadText(10016)});
+    EXPECT_FALSE(fs::exists(m_Folder / "copy.hex"));
+    EXPECT_LT(TelegramsOf({0x21}).size(), 10u);
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
 
 TEST_F(FlashDialog, WithoutALinkNothingIsAsked) {
