@@ -29,7 +29,6 @@ class CFlashDlg : public CDialogBase {
 
     // TRUE once a download has completed in this dialog.
     BOOL WasProgrammed() const { return m_bProgrammed; }
-    HWND Handle() const { return m_hWnd; }
 
   protected:
     bool OnInitDialog() override;
