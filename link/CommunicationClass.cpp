@@ -124,6 +124,16 @@ BOOL CommunicationClass::BuildStopCommunication() {
 BOOL CommunicationClass::BuildRequestTransferExit() {
     return QueueRequest(MakeRequestTransferExit());
 }
+BOOL CommunicationClass::BuildFlashDownload(const char* text, int length) {
+    const IntelHexRead file =
+        ReadIntelHex(std::string_view(text, static_cast<std::size_t>(std::max(length, 0))));
+    if (!file.Ok()) {
+        ClearQueue();
+        FreeReceiveBuffer();
+        return FALSE;
+    }
+    return QueueRequest(MakeFlashDownload(file));
+}
 BOOL CommunicationClass::BuildReadKelmParameters() {
     return QueueRequest(MakeReadKelmParameters());
 }

@@ -60,6 +60,9 @@ class CommunicationClass {
     BOOL BuildParameterModeRequest(BYTE mode);
     BOOL BuildStopCommunication();
     BOOL BuildRequestTransferExit();
+    // The download telegrams of an Intel HEX text; FALSE, and an empty queue, when the text is not
+    // a well-formed file (ReadIntelHex says why).
+    BOOL BuildFlashDownload(const char* text, int length);
     BOOL BuildReadKelmParameters();
     BOOL BuildWriteKelmParameters(const BYTE* image, int len);
     BOOL BuildKelmIoControl(const BYTE* data, UINT len);

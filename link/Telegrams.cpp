@@ -18,6 +18,10 @@ constexpr int kCurrentValuesMinAnswer = 26;
 constexpr int kOperatingTimePerHour = 12;
 constexpr int kSecondsPerHour = 3600;
 constexpr BYTE kControllerErrorBit = 0x10;
+constexpr BYTE kRequestDownload = 0x34;
+constexpr BYTE kTransferData = 0x36;
+constexpr BYTE kStartRoutine = 0x31;
+constexpr BYTE kCheckRoutine = 0x80;
 
 TransferRequest Single(std::vector<BYTE> bytes, bool collect = true) {
     TransferRequest request;
@@ -161,6 +165,26 @@ TransferRequest MakeStopCommunication() {
 }
 TransferRequest MakeRequestTransferExit() {
     return Single({0x01, 0x37}, false);
+}
+
+TransferRequest MakeFlashDownload(const IntelHexRead& file) {
+    TransferRequest request;
+    request.collect = false;
+    request.telegrams.push_back(WithChecksum({0x01, kRequestDownload}));
+    for (const HexRecord& record : file.records) {
+        std::vector<BYTE> bytes{static_cast<BYTE>(record.bytes.size() + 1), kTransferData};
+        bytes.insert(bytes.end(), record.bytes.begin(), record.bytes.end());
+        request.telegrams.push_back(WithChecksum(std::move(bytes)));
+    }
+    for (const HexSegment& segment : file.segments) {
+        request.telegrams.push_back(
+            WithChecksum({0x0A, kStartRoutine, kCheckRoutine, static_cast<BYTE>(segment.start >> 16),
+                          static_cast<BYTE>(segment.start >> 8), static_cast<BYTE>(segment.start),
+                          static_cast<BYTE>(segment.end >> 16), static_cast<BYTE>(segment.end >> 8),
+                          static_cast<BYTE>(segment.end), static_cast<BYTE>(segment.sum >> 8),
+                          static_cast<BYTE>(segment.sum)}));
+    }
+    return request;
 }
 
 Telegram KelmTesterPresent() {

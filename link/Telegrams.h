@@ -1,6 +1,7 @@
 #pragma once
 // Request telegrams of both controller families as plain data, and the checks of the link threads'
 // own idle answers.
+#include "IntelHex.h"
 #include "WinTypes.h"
 
 #include <cstddef>
@@ -49,6 +50,9 @@ TransferRequest MakeWriteParameterBlock(WORD block, const BYTE* data, int len);
 TransferRequest MakeParameterModeRequest(BYTE mode);
 TransferRequest MakeStopCommunication();
 TransferRequest MakeRequestTransferExit();
+// 01 34 35, one 36 telegram per record, then one 31 telegram (routine 0x80: start, end, byte sum) per
+// segment.
+TransferRequest MakeFlashDownload(const IntelHexRead& file);
 
 // KELM
 Telegram KelmTesterPresent(); // 87 1C F1 3E FF FF FF FF FF FF CC

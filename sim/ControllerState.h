@@ -3,6 +3,7 @@
 
 #include "DataFile.h"
 #include "Faults.h"
+#include "FlashMemory.h"
 #include "Frames.h"
 
 #include <array>
@@ -32,6 +33,7 @@ struct ControllerData {
     std::string kelmVersion;
     std::array<std::int16_t, 8> offlineValues{};
     bool writeOpen = false; // MOR parameter write mode (0xA2 0) is on
+    FlashMemory flash;      // MOR program flash
     FaultSet faults;
     int answeredSinceDropArmed = 0;
 };

@@ -1,5 +1,6 @@
 #include "MorServices.h"
 
+#include "FlashService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
     case mor::kStop:
         return {{MorFrame({Positive(service)})}, true};
     case mor::kReadLocalId:
-        return ReadLocalId(data, body);
+        return IsFlashRequest(body) ? AnswerFlashRequest(data, body) : ReadLocalId(data, body);
     case mor::kReadBlock:
         return application ? ReadBlock(data, body) : Refused(service);
     case mor::kWriteBlock:
@@ -134,7 +135,7 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
     case mor::kParameterMode:
         return application ? ParameterMode(data, body) : Refused(service);
     default:
-        return Refused(service);
+        return IsFlashRequest(body) ? AnswerFlashRequest(data, body) : Refused(service);
     }
 }
 

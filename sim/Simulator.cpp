@@ -124,6 +124,14 @@ void Simulator::SetOfflineValues(const std::array<std::int16_t, 8>& values) {
     state_->With([&](ControllerData& d) { d.offlineValues = values; });
 }
 
+void Simulator::SetFlashAreas(const FlashBounds& bounds) {
+    state_->With([&](ControllerData& d) { d.flash.areas = MakeFlashAreas(bounds); });
+}
+
+std::vector<FlashArea> Simulator::FlashAreas() const {
+    return state_->With([](ControllerData& d) { return d.flash.areas; });
+}
+
 void Simulator::SetFault(const Fault& fault) {
     state_->With([&](ControllerData& d) {
         d.faults.Set(fault);

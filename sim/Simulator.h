@@ -68,6 +68,9 @@ class Simulator {
     bool SetKelmImage(const Bytes& image);
     Bytes KelmImage() const;
     void SetOfflineValues(const std::array<std::int16_t, 8>& values);
+    // MOR program flash: its areas (start, first address after), each byte holding its pattern.
+    void SetFlashAreas(const FlashBounds& bounds);
+    std::vector<FlashArea> FlashAreas() const;
 
     // A fault replaces one of its kind; "drop-after" counts answers from the moment it is set.
     void SetFault(const Fault& fault);

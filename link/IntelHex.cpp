@@ -1,0 +1,260 @@
+#include "IntelHex.h"
+
+#include "CommunicationClass.h"
+#include "Telegrams.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t kRecordOverhead = 5; // count, address high and low, type, checksum
+constexpr std::size_t kJumpLineDigits = 14;
+constexpr int kSegmentShift = 4; // a segment value counts 16 bytes
+constexpr DWORD kPageSegmentMask = 0xF000;
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// The end record, compared without regard to case.
+bool IsEndRecord(std::string_view line) {
+    const std::string_view end(kHexEndRecord);
+    return line.size() == end.size() && std::equal(line.begin(), line.end(), end.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+std::optional<HexProblemKind> Decode(std::string_view line, std::vector<BYTE>& bytes) {
+    if (line.empty() || line[0] != ':') {
+        return HexProblemKind::NoRecordMark;
+    }
+    const std::string_view digits = line.substr(1);
+    if (digits.size() % 2 != 0) {
+        return HexProblemKind::NotHexadecimal;
+    }
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = HexValue(digits[i]);
+        const int low = HexValue(digits[i + 1]);
+        if (high < 0 || low < 0) {
+            return HexProblemKind::NotHexadecimal;
+        }
+        bytes.push_back(static_cast<BYTE>(high << 4 | low));
+    }
+    if (bytes.size() < kRecordOverhead) {
+        return HexProblemKind::TooShort;
+    }
+    return std::nullopt;
+}
+
+// The segments of the data records, split at every address jump that follows data.
+class SegmentBuilder {
+  public:
+    int Closed() const { return static_cast<int>(m_Segments.size()); }
+
+    void Jump(WORD value) {
+        Close();
+        m_Base = static_cast<DWORD>(value) << kSegmentShift;
+    }
+
+    void Add(const HexRecord& record) {
+        if (record.Count() == 0) {
+            return;
+        }
+        const DWORD address = m_Base + record.Address();
+        if (!m_Open) {
+            m_Current = {address, 0, 0};
+            m_Open = true;
+        }
+        m_Current.end = address + record.Count() - 1;
+        for (BYTE b : record.Data()) {
+            m_Current.sum = static_cast<WORD>(m_Current.sum + b);
+        }
+    }
+
+    std::vector<HexSegment> Finish() {
+        Close();
+        return std::move(m_Segments);
+    }
+
+  private:
+    void Close() {
+        if (m_Open) {
+            m_Segments.push_back(m_Current);
+            m_Open = false;
+        }
+    }
+
+    std::vector<HexSegment> m_Segments;
+    HexSegment m_Current;
+    DWORD m_Base = 0;
+    bool m_Open = false;
+};
+
+class Reader {
+  public:
+    IntelHexRead Read(std::string_view text) {
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            ++m_Line;
+            const std::size_t cr = text.find('\r', pos);
+            if (cr == std::string_view::npos) {
+                TakeLastLine(text.substr(pos));
+                break;
+            }
+            const std::string_view line = text.substr(pos, cr - pos);
+            pos = cr + 1;
+            if (pos < text.size() && text[pos] == '\n') {
+                ++pos;
+            }
+            TakeLine(line);
+        }
+        m_Read.segments = m_Segments.Finish();
+        if (!m_Ended) {
+            Problem(HexProblemKind::MissingEnd, 0);
+        }
+        const std::size_t telegrams = 1 + m_Read.records.size() + m_Read.segments.size();
+        if (telegrams > static_cast<std::size_t>(kQueueSlots)) {
+            Problem(HexProblemKind::TooManyTelegrams, 0);
+        }
+        if (!m_Read.Ok()) {
+            m_Read.records.clear();
+            m_Read.segments.clear();
+        }
+        return std::move(m_Read);
+    }
+
+  private:
+    void Problem(HexProblemKind kind, int line) { m_Read.problems.push_back({kind, line}); }
+
+    // Text after the last carriage return: nothing, or the end record, which is then not sent.
+    void TakeLastLine(std::string_view line) {
+        if (line.size() > static_cast<std::size_t>(kHexMaxLineLength)) {
+            Problem(HexProblemKind::LineTooLong, m_Line);
+        } else if (m_Ended) {
+            Problem(HexProblemKind::AfterEnd, m_Line);
+        } else if (!IsEndRecord(line)) {
+            Problem(HexProblemKind::UnclosedLastLine, m_Line);
+        } else {
+            m_Ended = true;
+        }
+    }
+
+    void TakeLine(std::string_view line) {
+        if (line.size() > static_cast<std::size_t>(kHexMaxLineLength)) {
+            Problem(HexProblemKind::LineTooLong, m_Line);
+            return;
+        }
+        if (m_Ended) {
+            Problem(HexProblemKind::AfterEnd, m_Line);
+            return;
+        }
+        HexRecord record{m_Line, {}};
+        if (const auto problem = Decode(line, record.bytes)) {
+            Problem(*problem, m_Line);
+            return;
+        }
+        if (record.Type() == kHexSegmentAddress) {
+            if (m_Segments.Closed() >= kHexMaxSegmentsClosed) {
+                Problem(HexProblemKind::TooManyJumps, m_Line);
+                return;
+            }
+            if (line.size() - 1 != kJumpLineDigits) {
+                Problem(HexProblemKind::JumpFormat, m_Line);
+                return;
+            }
+        }
+        if (record.bytes.size() != record.Count() + kRecordOverhead) {
+            Problem(HexProblemKind::CountMismatch, m_Line);
+            return;
+        }
+        if (ByteSum(record.bytes.data(), record.bytes.size()) != 0) {
+            Problem(HexProblemKind::BadChecksum, m_Line);
+            return;
+        }
+        if (record.Type() == kHexSegmentAddress) {
+            m_Segments.Jump(static_cast<WORD>(record.bytes[4] << 8 | record.bytes[5]));
+        } else if (record.Type() == kHexData) {
+            m_Segments.Add(record);
+        } else if (record.Type() == kHexEndOfFile) {
+            m_Ended = true;
+        }
+        m_Read.records.push_back(std::move(record));
+    }
+
+    IntelHexRead m_Read;
+    SegmentBuilder m_Segments;
+    int m_Line = 0;
+    bool m_Ended = false;
+};
+
+const char* ProblemText(HexProblemKind kind) {
+    switch (kind) {
+    case HexProblemKind::LineTooLong:
+        return "the line is longer than 44 characters (every line must end with a carriage return)";
+    case HexProblemKind::NoRecordMark:
+        return "the line does not begin with ':'";
+    case HexProblemKind::NotHexadecimal:
+        return "the line does not hold an even number of hexadecimal digits";
+    case HexProblemKind::TooShort:
+        return "the line is too short for a record";
+    case HexProblemKind::CountMismatch:
+        return "the byte count does not match the data of the line";
+    case HexProblemKind::BadChecksum:
+        return "the checksum of the line is wrong";
+    case HexProblemKind::JumpFormat:
+        return "the address jump record has a wrong format";
+    case HexProblemKind::TooManyJumps:
+        return "too many address jumps";
+    case HexProblemKind::UnclosedLastLine:
+        return "the last line has no line end and is not the end record :00000001FF (the file is cut off)";
+    case HexProblemKind::AfterEnd:
+        return "text after the end record";
+    case HexProblemKind::MissingEnd:
+        return "the end record :00000001FF is missing (the file is cut off)";
+    case HexProblemKind::TooManyTelegrams:
+        return "the file needs more telegrams than the link can queue";
+    }
+    return "";
+}
+
+} // namespace
+
+IntelHexRead ReadIntelHex(std::string_view text) {
+    return Reader().Read(text);
+}
+
+std::string DescribeHexProblem(const HexProblem& problem) {
+    std::string text = problem.line > 0 ? "Line " + std::to_string(problem.line) + ": " : std::string();
+    return text + ProblemText(problem.kind) + ".";
+}
+
+std::string HexRecordLine(BYTE type, WORD address, std::span<const BYTE> data) {
+    std::vector<BYTE> bytes{static_cast<BYTE>(data.size()), static_cast<BYTE>(address >> 8),
+                            static_cast<BYTE>(address), type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes.push_back(static_cast<BYTE>(-ByteSum(bytes.data(), bytes.size())));
+    std::string line(1, ':');
+    for (BYTE b : bytes) {
+        line += kDigits[b >> 4];
+        line += kDigits[b & 0x0F];
+    }
+    return line + kHexLineEnd;
+}
+
+std::string HexSegmentLine(DWORD address) {
+    const DWORD segment = (address >> kSegmentShift) & kPageSegmentMask;
+    const BYTE value[] = {static_cast<BYTE>(segment >> 8), static_cast<BYTE>(segment)};
+    return HexRecordLine(kHexSegmentAddress, 0, value);
+}

@@ -1,0 +1,257 @@
+// The flash dialog end to end against the simulated MOR controller: programming an image and reading
+// it back, the telegrams on the line, a refused check, a dropped line, refused files and read-back
+// failures.
+#include "FlashFixture.h"
+
+#include "IntelHex.h"
+#include "Messages.h"
+#include "Telegrams.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace flashtest {
+namespace {
+
+constexpr DWORD kArea1 = 0x8000;
+constexpr DWORD kArea2 = 0x10000;
+constexpr DWORD kArea1Size = 0x40;
+constexpr DWORD kArea2Size = 0x20;
+
+// Records of 16 bytes over both areas, the second behind its address jump, and the end record
+// with a line end, as the read-back writes them (save the line end after the end record).
+std::string ImageText() {
+    std::string text;
+    for (DWORD address = kArea1; address < kArea1 + kArea1Size + kArea2Size; address += 16) {
+        const DWORD at = address < kArea1 + kArea1Size ? address : kArea2 + address - kArea1 - kArea1Size;
+        if (at == kArea2) {
+            text += HexSegmentLine(at);
+        }
+        std::vector<BYTE> data;
+        for (DWORD i = 0; i < 16; ++i) {
+            data.push_back(static_cast<BYTE>((at + i) * 5 + 1));
+        }
+        text += HexRecordLine(kHexData, static_cast<WORD>(at), data);
+    }
+    return text + kHexEndRecord + kHexLineEnd;
+}
+
+class FlashDialog : public FlashTest {
+  protected:
+    void SetUp() override {
+        FlashTest::SetUp();
+        m_Sim->SetFlashAreas({{kArea1, kArea1 + kArea1Size}, {kArea2, kArea2 + kArea2Size}});
+    }
+
+    // The controller runs only its boot block, so no angle block is saved first.
+    void BootBlockOnly() {
+        m_Sim->SetBootBlockMode(true);
+        g_ControllerAppPresent = FALSE;
+    }
+
+    bool ReconnectRequested() {
+        for (const auto& message : m_MainWindow.Messages()) {
+            if (message.msg == WM_RECONNECT_LATER) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(FlashDialog, ProgramsAnImageAfterSavingTheAngleBlocksAndReadsItBackEqual) {
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
+    const std::string image = ImageText();
+    m_Ui.QueueOpenFileName(WriteFile("image.hex", image));
+
+    const DialogRun write = Run(kFlashModeWrite);
+
+    EXPECT_EQ(write.result, QDialog::Accepted);
+    EXPECT_TRUE(write.programmed);
+    EXPECT_TRUE(g_AngleValuesSaved);
+    EXPECT_FALSE(g_ControllerAppPresent);
+    EXPECT_TRUE(ShownText(10001));
+    const auto reconnect = m_MainWindow.WaitFor(WM_RECONNECT_LATER, 5s);
+    ASSERT_TRUE(reconnect);
+    EXPECT_EQ(reconnect->wParam, 3000u);
+    // The angle blocks in their order, then the download and the transfer exit.
+    std::vector<std::vector<BYTE>> blocks;
+    for (const auto& telegram : TelegramsOf({0xA0})) {
+        blocks.push_back({telegram[2], telegram[3]});
+    }
+    EXPECT_EQ(blocks, (std::vector<std::vector<BYTE>>{{0, 20}, {0, 12}, {0, 60}, {0, 61}}));
+    std::vector<std::vector<BYTE>> download = MakeFlashDownload(ReadIntelHex(image)).telegrams;
+    download.push_back({0x01, 0x37, 0x38});
+    EXPECT_EQ(TelegramsOf({0x34, 0x36, 0x31, 0x37}), download);
+    const std::vector<BYTE> services = ServicesOnTheLine();
+    EXPECT_EQ(std::count(services.begin(), services.end(), 0xA0), 4);
+    EXPECT_EQ(services[4], 0x34);
+    EXPECT_EQ(services.back(), 0x37);
+    const auto flash = m_Sim->FlashAreas();
+    const IntelHexRead programmed = ReadIntelHex(image);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(flash[0].bytes[16 * i], programmed.records[i].Data()[0]);
+    }
+
+    // The controller restarted into the new program; a new link reads it back.
+    Connect();
+    m_Ui.ClearRecord();
+    const std::string copy = (m_Folder / "copy.hex").string();
+    m_Ui.QueueSaveFileName(copy);
+    const DialogRun read = Run(kFlashModeRead);
+
+    EXPECT_EQ(read.result, QDialog::Accepted);
+    EXPECT_FALSE(read.programmed);
+    EXPECT_TRUE(ShownText(10085));
+    EXPECT_EQ(ReadFile(copy), image.substr(0, image.size() - 2));
+}
+
+TEST_F(FlashDialog, RefusedSegmentCheckIsAnInvalidChecksumAndNeverSuccess) {
+    BootBlockOnly();
+    m_Sim->SetFault({sim::FaultKind::Refuse, 0x31});
+    m_Ui.QueueOpenFileName(WriteFile("image.hex", ImageText()));
+    m_Ui.QueueOpenFileName(std::nullopt); // the retry asks for a file; cancelled
+
+    const DialogRun run = Run(kFlashModeWrite);
+
+    EXPECT_EQ(run.result, QDialog::Rejected);
+    EXPECT_FALSE(run.programmed);
+    EXPECT_TRUE(ShownText(10039));
+    EXPECT_TRUE(ShownText(10009));
+    EXPECT_FALSE(ShownText(10001));
+    EXPECT_FALSE(ReconnectRequested());
+    const std::vector<BYTE> services = ServicesOnTheLine();
+    EXPECT_EQ(std::count(services.begin(), services.end(), 0x31), 1);
+    EXPECT_EQ(std::count(services.begin(), services.end(), 0x37), 0);
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(FlashDialog, DroppedLineEndsTheDialogWithTheLinkFailureAndNoSuccess) {
+    BootBlockOnly();
+    m_Sim->SetFault({sim::FaultKind::DropAfter, 3});
+    m_Ui.QueueOpenFileName(WriteFile("image.hex", ImageText()));
+
+    const DialogRun run = Run(kFlashModeWrite);
+
+    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_FALSE(run.programmed);
+    EXPECT_FALSE(m_Comm->IsConnected());
+    // The link's failure text after three unanswered attempts, then the offer to retry.
+    const auto texts = m_Ui.MessageTexts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], m_Texts.LoadText(10024));
+    EXPECT_EQ(texts[1], m_Texts.LoadText(10009));
+    EXPECT_FALSE(ShownText(10001));
+    EXPECT_FALSE(ReconnectRequested());
+    const std::vector<BYTE> services = ServicesOnTheLine();
+    EXPECT_EQ(std::count(services.begin(), services.end(), 0x31), 0);
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
+
+struct RefusedFile {
+    const char* name;
+    std::string text;
+    UINT textId;        // shown on its own, or 0
+    const char* detail; // in the refusal, or empty
+};
+
+class FlashDialogRefusedFile : public FlashDialog, public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(FlashDialogRefusedFile, IsRefusedBeforeAnythingIsSent) {
+    BootBlockOnly();
+    const RefusedFile& file = GetParam();
+    m_Ui.QueueOpenFileName(WriteFile("bad.hex", file.text));
+    m_Ui.QueueOpenFileName(std::nullopt);
+
+    const DialogRun run = Run(kFlashModeWrite);
+
+    EXPECT_EQ(run.result, QDialog::Rejected);
+    EXPECT_TRUE(ServicesOnTheLine().empty());
+    EXPECT_EQ(m_Ui.OpenRequests().size(), 2u);
+    if (file.textId != 0) {
+        EXPECT_TRUE(ShownText(file.textId));
+    }
+    if (*file.detail != '\0') {
+        EXPECT_TRUE(ShownText(10007));
+        const auto texts = m_Ui.MessageTexts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+            return t.find(file.detail) != std::string::npos;
+        })) << ::testing::PrintToString(texts);
+    }
+}
+
+std::string SixJumps() {
+    std::string text;
+    for (int i = 0; i < 6; ++i) {
+        text += ":0280000011224B\r\n:020000021000EC\r\n";
+    }
+    return text + kHexEndRecord;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FlashDialogRefusedFile,
+    ::testing::Values(RefusedFile{"BadChecksum", ":0280000011224B\r\n:0280000011224C\r\n:00000001FF", 0,
+                                  "Line 2: the checksum of the line is wrong."},
+                      RefusedFile{"CutOff", ":0280000011224B\r\n:028000", 0,
+                                  "Line 2: the last line has no line end"},
+                      RefusedFile{"TooManyJumps", SixJumps(), 10073, "Line 12: too many address jumps."},
+                      RefusedFile{"TooLong", std::string(0x40001, '0'), 10004, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlashDialog, ReadBackRefusesAMemoryMapWithoutAreas) {
+    m_Sim->SetFlashAreas({});
+    m_Ui.QueueSaveFileName((m_Folder / "copy.hex").string());
+
+    EXPECT_EQ(Run(kFlashModeRead).result, QDialog::Rejected);
+
+    EXPECT_TRUE(ShownText(10084));
+    EXPECT_TRUE(TelegramsOf({0x21}).size() == 1u);
+    EXPECT_FALSE(fs::exists(m_Folder / "copy.hex"));
+}
+
+TEST_F(FlashDialog, ReadBackThatCannotBeWrittenAsksForAnotherFile) {
+    m_Sim->SetFlashAreas({{kArea1, kArea1 + 0x20}});
+    const std::string copy = (m_Folder / "copy.hex").string();
+    m_Ui.QueueSaveFileName((m_Folder / "missing" / "copy.hex").string());
+    m_Ui.QueueSaveFileName(copy);
+
+    EXPECT_EQ(Run(kFlashModeRead).result, QDialog::Accepted);
+
+    EXPECT_EQ(m_Ui.SaveRequests().size(), 2u);
+    const auto texts = m_Ui.MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("missing"), std::string::npos);
+    EXPECT_TRUE(ShownText(10085));
+    const IntelHexRead read = ReadIntelHex(ReadFile(copy));
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(read.records[0].Address(), kArea1);
+    EXPECT_EQ(read.records[1].Data()[15], static_cast<BYTE>((kArea1 + 0x1F) * 7 + 3));
+}
+
+TEST_F(FlashDialog, OkInterruptsAReadAfterAskingAndWritesNoFile) {
+    m_Sim->SetFlashAreas({{kArea1, kArea1 + 0x8000}});
+    m_Ui.QueueSaveFileName((m_Folder / "copy.hex").string());
+
+    const DialogRun run =
+        Run(kFlashModeRead, [](CFlashDlg& dialog) { dialog.findChild<QPushButton*>("1")->click(); });
+
+    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_EQ(m_Ui.MessageTexts(), std::vector<std::string>{m_Texts.LoadText(10016)});
+    EXPECT_FALSE(fs::exists(m_Folder / "copy.hex"));
+    EXPECT_LT(TelegramsOf({0x21}).size(), 10u);
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(FlashDialog, WithoutALinkNothingIsAsked) {
+    m_Comm->CloseConnection();
+
+    EXPECT_EQ(Run(kFlashModeWrite).result, QDialog::Rejected);
+
+    EXPECT_TRUE(ShownText(10010));
+    EXPECT_TRUE(m_Ui.OpenRequests().empty());
+}
+
+} // namespace
+} // namespace flashtest

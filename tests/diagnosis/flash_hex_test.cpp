@@ -1,0 +1,230 @@
+// The Intel HEX core: reading a download text (records, segments, every kind of bad line), the
+// records the read-back writes, and the download telegrams built from a file.
+#include "CommunicationClass.h"
+#include "IntelHex.h"
+#include "Telegrams.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records of a small image: 16 bytes at 0x8000, 4 at 0x8010, then 3 bytes at 0x10000.
+const std::string kData1 = ":10800000000102030405060708090A0B0C0D0E0FF8";
+const std::string kData2 = ":04801000AABBCCDD5E";
+const std::string kJump1000 = ":020000021000EC";
+const std::string kData3 = ":03000000010203F7";
+const std::string kEnd = ":00000001FF";
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + end;
+    }
+    return text;
+}
+
+std::vector<BYTE> Bytes(const HexRecord& record) {
+    return record.bytes;
+}
+
+// Address -> byte of every data record, with the segment jumps applied.
+std::map<DWORD, BYTE> Image(const IntelHexRead& read) {
+    std::map<DWORD, BYTE> image;
+    DWORD base = 0;
+    for (const HexRecord& record : read.records) {
+        if (record.Type() == kHexSegmentAddress) {
+            base = static_cast<DWORD>(record.bytes[4] << 8 | record.bytes[5]) << 4;
+        } else if (record.Type() == kHexData) {
+            DWORD address = base + record.Address();
+            for (BYTE b : record.Data()) {
+                image[address++] = b;
+            }
+        }
+    }
+    return image;
+}
+
+TEST(IntelHexRead, GoodFileGivesItsRecordsAndOneSegmentPerAddressJump) {
+    const IntelHexRead read = ReadIntelHex(Lines({kData1, kData2, kJump1000, kData3, kEnd}));
+    ASSERT_TRUE(read.Ok()) << DescribeHexProblem(read.problems.front());
+    ASSERT_EQ(read.records.size(), 5u);
+    EXPECT_EQ(Bytes(read.records[1]),
+              (std::vector<BYTE>{0x04, 0x80, 0x10, 0x00, 0xAA, 0xBB, 0xCC, 0xDD, 0x5E}));
+    EXPECT_EQ(read.records[3].line, 4);
+    // A final line end sends the end record too.
+    EXPECT_EQ(read.records[4].Type(), kHexEndOfFile);
+    ASSERT_EQ(read.segments.size(), 2u);
+    EXPECT_EQ(read.segments[0].start, 0x8000u);
+    EXPECT_EQ(read.segments[0].end, 0x8013u);
+    EXPECT_EQ(read.segments[0].sum, 0x386);
+    EXPECT_EQ(read.segments[1].start, 0x10000u);
+    EXPECT_EQ(read.segments[1].end, 0x10002u);
+    EXPECT_EQ(read.segments[1].sum, 6);
+}
+
+TEST(IntelHexRead, EndRecordWithoutLineEndIsRecognisedAndNotSent) {
+    for (const std::string& end : {kEnd, std::string(":00000001ff")}) {
+        const IntelHexRead read = ReadIntelHex(Lines({kData1}) + end);
+        ASSERT_TRUE(read.Ok()) << end;
+        ASSERT_EQ(read.records.size(), 1u);
+        EXPECT_EQ(read.records[0].Type(), kHexData);
+    }
+}
+
+TEST(IntelHexRead, LineEndsAreCarriageReturnsWithAnOptionalLineFeed) {
+    const IntelHexRead crOnly = ReadIntelHex(Lines({kData1, kData2, kEnd}, "\r"));
+    ASSERT_TRUE(crOnly.Ok());
+    EXPECT_EQ(crOnly.records.size(), 3u);
+    const IntelHexRead lowerCase = ReadIntelHex(Lines({":04801000aabbccdd5e", kEnd}));
+    ASSERT_TRUE(lowerCase.Ok());
+    EXPECT_EQ(lowerCase.records[0].Data()[0], 0xAA);
+}
+
+TEST(IntelHexRead, LeadingJumpOpensTheFirstSegmentWithoutAnEmptyOneBeforeIt) {
+    const IntelHexRead read = ReadIntelHex(Lines({":020000020000FC", kData1}) + kEnd);
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.segments.size(), 1u);
+    EXPECT_EQ(read.segments[0].start, 0x8000u);
+    EXPECT_EQ(read.segments[0].end, 0x800Fu);
+}
+
+TEST(IntelHexRead, SegmentEndingOnA256ByteBoundaryEndsAtItsLastByte) {
+    const IntelHexRead read = ReadIntelHex(Lines({":1012F00001010101010101010101010101010101DE"}) + kEnd);
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.segments.size(), 1u);
+    EXPECT_EQ(read.segments[0].start, 0x12F0u);
+    EXPECT_EQ(read.segments[0].end, 0x12FFu);
+    EXPECT_EQ(read.segments[0].sum, 16);
+}
+
+struct BadFile {
+    const char* name;
+    std::string text;
+    HexProblemKind kind;
+    int line;
+};
+
+class IntelHexBadFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(IntelHexBadFile, IsRefusedNamingTheProblemAndItsLine) {
+    const BadFile& bad = GetParam();
+    const IntelHexRead read = ReadIntelHex(bad.text);
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.problems.front().kind, bad.kind);
+    EXPECT_EQ(read.problems.front().line, bad.line);
+    EXPECT_TRUE(read.records.empty());
+    EXPECT_TRUE(read.segments.empty());
+    EXPECT_FALSE(DescribeHexProblem(read.problems.front()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, IntelHexBadFile,
+    ::testing::Values(
+        BadFile{"Line45Characters", Lines({kData1, kData1 + "00"}) + kEnd, HexProblemKind::LineTooLong, 2},
+        BadFile{"LineFeedsOnly", Lines({kData1, kData2}, "\n") + kEnd, HexProblemKind::LineTooLong, 1},
+        BadFile{"NoColon", Lines({kData1, kData2.substr(1)}) + kEnd, HexProblemKind::NoRecordMark, 2},
+        BadFile{"EmptyLine", Lines({kData1, "", kData2}) + kEnd, HexProblemKind::NoRecordMark, 2},
+        BadFile{"OddDigits", Lines({kData1, kData2 + "0"}) + kEnd, HexProblemKind::NotHexadecimal, 2},
+        BadFile{"NotHex", Lines({kData1, ":04801000AABBCCDG5E"}) + kEnd, HexProblemKind::NotHexadecimal, 2},
+        BadFile{"TooShort", Lines({kData1, ":00000000"}) + kEnd, HexProblemKind::TooShort, 2},
+        BadFile{"CountTooHigh", Lines({kData1, ":05801000AABBCCDD5D"}) + kEnd, HexProblemKind::CountMismatch,
+                2},
+        BadFile{"BadChecksum", Lines({kData1, ":04801000AABBCCDD5F"}) + kEnd, HexProblemKind::BadChecksum, 2},
+        BadFile{"JumpOfWrongLength", Lines({kData1, ":03000002100000EB"}) + kEnd, HexProblemKind::JumpFormat,
+                2},
+        BadFile{"RecordAfterEnd", Lines({kData1, kEnd, kData2}), HexProblemKind::AfterEnd, 3},
+        BadFile{"CutInALine", Lines({kData1}) + kData2.substr(0, 9), HexProblemKind::UnclosedLastLine, 2},
+        BadFile{"CutAfterALine", Lines({kData1, kData2}), HexProblemKind::MissingEnd, 0},
+        BadFile{"Empty", "", HexProblemKind::MissingEnd, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntelHexRead, SixthAddressJumpAfterFiveSegmentsIsRefused) {
+    std::vector<std::string> lines;
+    for (int segment = 0; segment < 6; ++segment) {
+        lines.push_back(kData1);
+        lines.push_back(kJump1000);
+    }
+    const IntelHexRead read = ReadIntelHex(Lines(lines) + kEnd);
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.problems.front().kind, HexProblemKind::TooManyJumps);
+    EXPECT_EQ(read.problems.front().line, 12);
+    lines.resize(10);
+    EXPECT_TRUE(ReadIntelHex(Lines(lines) + kEnd).Ok());
+}
+
+TEST(IntelHexRead, DownloadLongerThanTheQueueIsRefused) {
+    // The download request, the records and the one segment check must fit the queue.
+    const auto file = [](int records) {
+        return Lines(std::vector<std::string>(static_cast<std::size_t>(records), kData1)) + kEnd;
+    };
+    EXPECT_TRUE(ReadIntelHex(file(kQueueSlots - 2)).Ok());
+    const IntelHexRead read = ReadIntelHex(file(kQueueSlots - 1));
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.problems.front().kind, HexProblemKind::TooManyTelegrams);
+}
+
+TEST(IntelHexWrite, RecordsCarryTheirChecksumAndCrLf) {
+    EXPECT_EQ(HexSegmentLine(0x8000), ":020000020000FC\r\n");
+    EXPECT_EQ(HexSegmentLine(0x10000), ":020000021000EC\r\n");
+    EXPECT_EQ(HexSegmentLine(0x2ABCD), ":020000022000DC\r\n");
+    const BYTE data[] = {0xAA, 0xBB, 0xCC, 0xDD};
+    EXPECT_EQ(HexRecordLine(kHexData, 0x8010, data), kData2 + "\r\n");
+}
+
+TEST(IntelHexWrite, WrittenFileReadsBackToTheSameImage) {
+    std::map<DWORD, BYTE> written;
+    std::string text;
+    for (DWORD page : {0x0000u, 0x10000u, 0x20000u}) {
+        text += HexSegmentLine(page);
+        for (DWORD offset = 0xFFC0; offset < 0x10000; offset += 16) {
+            std::vector<BYTE> data;
+            for (DWORD i = 0; i < 16; ++i) {
+                data.push_back(static_cast<BYTE>((page + offset + i) * 13));
+                written[page + offset + i] = data.back();
+            }
+            text += HexRecordLine(kHexData, static_cast<WORD>(offset), data);
+        }
+    }
+    const IntelHexRead read = ReadIntelHex(text + kEnd);
+    ASSERT_TRUE(read.Ok()) << DescribeHexProblem(read.problems.front());
+    EXPECT_EQ(Image(read), written);
+    ASSERT_EQ(read.segments.size(), 3u);
+    EXPECT_EQ(read.segments[2].start, 0x2FFC0u);
+    EXPECT_EQ(read.segments[2].end, 0x2FFFFu);
+}
+
+TEST(FlashDownloadTelegrams, RequestRecordsAndOneCheckPerSegment) {
+    const IntelHexRead read = ReadIntelHex(Lines({kData2, kJump1000, kData3, kEnd}));
+    ASSERT_TRUE(read.Ok());
+    const TransferRequest request = MakeFlashDownload(read);
+    EXPECT_FALSE(request.collect);
+    EXPECT_FALSE(request.multiFrame);
+    const std::vector<Telegram> expected{
+        {0x01, 0x34, 0x35},
+        WithChecksum({0x0A, 0x36, 0x04, 0x80, 0x10, 0x00, 0xAA, 0xBB, 0xCC, 0xDD, 0x5E}),
+        WithChecksum({0x08, 0x36, 0x02, 0x00, 0x00, 0x02, 0x10, 0x00, 0xEC}),
+        WithChecksum({0x09, 0x36, 0x03, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0xF7}),
+        WithChecksum({0x06, 0x36, 0x00, 0x00, 0x00, 0x01, 0xFF}),
+        WithChecksum({0x0A, 0x31, 0x80, 0x00, 0x80, 0x10, 0x00, 0x80, 0x13, 0x03, 0x0E}),
+        WithChecksum({0x0A, 0x31, 0x80, 0x01, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x06}),
+    };
+    EXPECT_EQ(request.telegrams, expected);
+}
+
+TEST(FlashDownloadTelegrams, RefusedTextLeavesTheQueueEmpty) {
+    CommunicationClass comm;
+    const std::string good = Lines({kData1}) + kEnd;
+    ASSERT_TRUE(comm.BuildFlashDownload(good.data(), static_cast<int>(good.size())));
+    EXPECT_TRUE(comm.HasPendingTelegrams());
+    const std::string bad = Lines({kData1, ":04801000AABBCCDD5F"}) + kEnd;
+    EXPECT_FALSE(comm.BuildFlashDownload(bad.data(), static_cast<int>(bad.size())));
+    EXPECT_FALSE(comm.HasPendingTelegrams());
+    // Only the given length counts: the text after it is never read.
+    EXPECT_FALSE(comm.BuildFlashDownload(good.data(), static_cast<int>(good.size()) - 1));
+}
+
+} // namespace
