@@ -4,6 +4,7 @@
 #include "DataFile.h"
 #include "Faults.h"
 #include "Frames.h"
+#include "Outputs.h"
 
 #include <array>
 #include <chrono>
@@ -32,6 +33,7 @@ struct ControllerData {
     std::string kelmVersion;
     std::array<std::int16_t, 8> offlineValues{};
     bool writeOpen = false; // MOR parameter write mode (0xA2 0) is on
+    OutputsState outputs;
     FaultSet faults;
     int answeredSinceDropArmed = 0;
 };

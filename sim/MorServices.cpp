@@ -1,5 +1,6 @@
 #include "MorServices.h"
 
+#include "OutputsService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -133,6 +134,8 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
         return application ? WriteBlock(data, body) : Refused(service);
     case mor::kParameterMode:
         return application ? ParameterMode(data, body) : Refused(service);
+    case kIoControl:
+        return application ? AnswerMorIoControl(data, body) : Refused(service);
     default:
         return Refused(service);
     }

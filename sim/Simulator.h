@@ -68,6 +68,9 @@ class Simulator {
     bool SetKelmImage(const Bytes& image);
     Bytes KelmImage() const;
     void SetOfflineValues(const std::array<std::int16_t, 8>& values);
+    // The outputs switched through the IO-control service; the KELM inputs it reports.
+    OutputsState Outputs() const;
+    void SetKelmInputs(std::uint8_t inputs);
 
     // A fault replaces one of its kind; "drop-after" counts answers from the moment it is set.
     void SetFault(const Fault& fault);
