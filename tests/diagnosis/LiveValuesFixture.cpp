@@ -1,6 +1,7 @@
 #include "LiveValuesFixture.h"
 
 #include "DelayClock.h"
+#include "DriverLoading.h"
 #include "ParamDatabase.h"
 #include "SlowInit.h"
 #include "TextServer.h"
@@ -28,6 +29,7 @@ constexpr auto kEventLimit = 15s;
 void LiveValuesTest::SetUp() {
     ResetGlobals();
     Windows().Reset();
+    ASSERT_EQ(DetectWindowsVersion(), 1);
     char pattern[] = "/tmp/kelmcom-livevalues-XXXXXX";
     m_folder = mkdtemp(pattern);
     fs::create_directory(m_folder / "ports");
@@ -80,6 +82,7 @@ void LiveValuesTest::StartController(sim::Family family, int latencyMs) {
 }
 
 void LiveValuesTest::Connect() {
+    const ScopedDelayScale realTime(1.0);
     ASSERT_TRUE(g_pComm->EstablishSerialConnection()) << ::testing::PrintToString(m_ui.MessageTexts());
     g_ControllerAppPresent = TRUE;
 }
