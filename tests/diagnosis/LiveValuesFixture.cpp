@@ -156,8 +156,10 @@ bool LiveValuesTest::IsEnabled(QDialog& dialog, int id) {
     return dialog.findChild<QWidget*>(QString::number(id))->isEnabled();
 }
 
+// Near the left edge, where a check box or radio button has its box.
 void LiveValuesTest::Click(QDialog& dialog, int id) {
-    QTest::mouseClick(dialog.findChild<QWidget*>(QString::number(id)), Qt::LeftButton);
+    auto* control = dialog.findChild<QWidget*>(QString::number(id));
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
 }
 
 void LiveValuesTest::PressKey(QDialog& dialog, int key) {
