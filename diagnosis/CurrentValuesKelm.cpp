@@ -12,9 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,7 +43,6 @@ enum Control {
     kDamping = 1943,
     kGradient = 1944,
     kThrottle = 1951,
-    kErrorBitmap = 1925,
     kErrorText = 1926,
 };
 
@@ -112,7 +109,7 @@ QString Text(const std::string& text) {
 } // namespace
 
 CCurrentValuesKelmDlg::CCurrentValuesKelmDlg(QWidget* parent, HWND parentWindow)
-    : CLinkDialog(parent, parentWindow, kCaptionText) {
+    : CCurrentValuesBase(parent, parentWindow, kCaptionText) {
     setObjectName("CCurrentValuesKelmDlg");
     auto* values = NewControl<QGroupBox>(this, kGroupValues);
     AddValueRows(values, new QGridLayout(values), kRows);
@@ -123,19 +120,12 @@ CCurrentValuesKelmDlg::CCurrentValuesKelmDlg(QWidget* parent, HWND parentWindow)
         inputColumn->addWidget(NewStateButton(inputs, input.id));
     }
 
-    auto* error = NewControl<QGroupBox>(this, kGroupError);
-    auto* errorRow = new QHBoxLayout(error);
-    auto* bitmap = NewControl<QLabel>(error, kErrorBitmap);
-    bitmap->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32));
-    errorRow->addWidget(bitmap);
-    errorRow->addWidget(NewControl<QLabel>(error, kErrorText), 1);
-
     auto* top = new QHBoxLayout;
     top->addWidget(values, 1);
     top->addWidget(inputs);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(error);
+    layout->addWidget(NewErrorGroup());
     layout->addLayout(NewButtonRow(this, false));
 
     AddTexts(kLabels);
@@ -146,7 +136,7 @@ CCurrentValuesKelmDlg::CCurrentValuesKelmDlg(QWidget* parent, HWND parentWindow)
 
 bool CCurrentValuesKelmDlg::OnInitDialog() {
     ApplyTexts();
-    ShowControls({kErrorBitmap, kErrorText}, false);
+    HideIndicator();
     if (g_LanguageEditMode) {
         RegisterTexts(kLabels, kInputs);
         return true;
@@ -266,45 +256,8 @@ void CCurrentValuesKelmDlg::ShowErrorCode(short code) {
     } else if (m_errorActive) {
         m_blinkTimer.stop();
         m_errorActive = false;
-        ShowControls({kErrorBitmap, kErrorText}, false);
+        HideIndicator();
     }
-}
-
-void CCurrentValuesKelmDlg::OnBlink() {
-    if (!m_errorActive) {
-        ShowControls({kErrorBitmap, kErrorText}, false);
-        return;
-    }
-    ShowControls({kErrorBitmap, kErrorText}, !m_indicatorVisible);
-    m_indicatorVisible = !m_indicatorVisible;
-}
-
-void CCurrentValuesKelmDlg::mousePressEvent(QMouseEvent* event) {
-    if (!g_LanguageEditMode && event->button() == Qt::LeftButton) {
-        OnLButtonDown(event->position().toPoint());
-    }
-    CLinkDialog::mousePressEvent(event);
-}
-
-// A click strictly inside the "Error state" group while an error is active opens the error memory.
-void CCurrentValuesKelmDlg::OnLButtonDown(QPoint point) {
-    const QRect group = Ctl<QGroupBox>(kGroupError)->geometry();
-    if (Ended() || m_closing || !m_errorActive || !group.adjusted(1, 1, -1, -1).contains(point)) {
-        return;
-    }
-    StopTimers();
-    CancelLinkTransfer();
-    StopReader();
-    PostToParent(WM_OPEN_ERROR_MEMORY);
-    EndDialog(Accepted);
-}
-
-void CCurrentValuesKelmDlg::OnLinkFailure(UINT textId) {
-    StopTimers();
-    ShowTextMessage(textId);
-    CancelLinkTransfer();
-    PostToParent(WM_LINK_TERMINATED);
-    EndDialog(Accepted);
 }
 
 // Waits, with the wait cursor and without blocking, until no answer is outstanding.
@@ -333,11 +286,6 @@ void CCurrentValuesKelmDlg::FinishOK() {
     CancelLinkTransfer();
     StopReader();
     EndDialog(Accepted);
-}
-
-void CCurrentValuesKelmDlg::StopTimers() {
-    m_pollTimer.stop();
-    m_blinkTimer.stop();
 }
 
 void CCurrentValuesKelmDlg::StopReader() {

@@ -3,26 +3,23 @@
 // shows the angles, their difference, the speed and six inputs; offline it shows the controller's
 // own stream of value lines every 200 ms, with a blinking error indicator whose group opens the
 // error memory.
-#include "LinkDialog.h"
+#include "CurrentValuesBase.h"
 #include "OfflineReader.h"
-
-#include <QTimer>
 
 #include <memory>
 
-class CCurrentValuesKelmDlg : public CLinkDialog {
+class CCurrentValuesKelmDlg : public CCurrentValuesBase {
     Q_OBJECT
   public:
     CCurrentValuesKelmDlg(QWidget* parent, HWND parentWindow);
 
     bool IsOffline() const { return m_offline; }
-    void OnLButtonDown(QPoint point);
 
   protected:
     bool OnInitDialog() override;
     void OnOK() override;
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void OnEnding() override { StopReader(); }
 
   private:
     void OnTimer();
@@ -30,18 +27,11 @@ class CCurrentValuesKelmDlg : public CLinkDialog {
     void OnCurrentValuesReceived();
     void OnOfflineValues();
     void ShowErrorCode(short code);
-    void OnBlink();
-    void OnLinkFailure(UINT textId);
     void FinishOK();
-    void StopTimers();
     void StopReader();
 
-    QTimer m_pollTimer;
-    QTimer m_blinkTimer;
     bool m_offline = false;
     BYTE m_transactionId = 0;
     std::unique_ptr<COfflineReader> m_reader;
-    bool m_errorActive = false;
-    bool m_indicatorVisible = false;
     bool m_closing = false;
 };

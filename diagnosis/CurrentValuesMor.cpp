@@ -12,9 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,7 +54,6 @@ enum Control {
     kBattery = 1059,
     kThrottle = 1061,
     kDamping = 1077,
-    kErrorBitmap = 1925,
     kErrorText = 1926,
 };
 
@@ -115,7 +112,7 @@ QString Text(const std::string& text) {
 } // namespace
 
 CCurrentValuesMorDlg::CCurrentValuesMorDlg(QWidget* parent, HWND parentWindow)
-    : CLinkDialog(parent, parentWindow, kCaptionText) {
+    : CCurrentValuesBase(parent, parentWindow, kCaptionText) {
     setObjectName("CCurrentValuesMorDlg");
     auto* values = NewControl<QGroupBox>(this, kGroupValues);
     auto* grid = new QGridLayout(values);
@@ -125,19 +122,12 @@ CCurrentValuesMorDlg::CCurrentValuesMorDlg(QWidget* parent, HWND parentWindow)
     switches->addWidget(NewSwitchGroup(this, kGroupInputs, 0, kInputCount));
     switches->addWidget(NewSwitchGroup(this, kGroupOutputs, kInputCount, kSwitches.size()));
 
-    auto* error = NewControl<QGroupBox>(this, kGroupError);
-    auto* errorRow = new QHBoxLayout(error);
-    auto* bitmap = NewControl<QLabel>(error, kErrorBitmap);
-    bitmap->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32));
-    errorRow->addWidget(bitmap);
-    errorRow->addWidget(NewControl<QLabel>(error, kErrorText), 1);
-
     auto* top = new QHBoxLayout;
     top->addWidget(values, 1);
     top->addLayout(switches);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(error);
+    layout->addWidget(NewErrorGroup());
     layout->addLayout(NewButtonRow(this, false));
 
     AddTexts(kLabels);
@@ -147,13 +137,13 @@ CCurrentValuesMorDlg::CCurrentValuesMorDlg(QWidget* parent, HWND parentWindow)
 }
 
 void CCurrentValuesMorDlg::ApplyTexts() {
-    CLinkDialog::ApplyTexts();
+    CCurrentValuesBase::ApplyTexts();
     Ctl<QLabel>(kErrorText)->setText(LoadQText(kIndicatorText) + "!");
 }
 
 bool CCurrentValuesMorDlg::OnInitDialog() {
     ApplyTexts();
-    ShowControls({kErrorBitmap, kErrorText}, false);
+    HideIndicator();
     if (g_LanguageEditMode) {
         RegisterTexts(kLabels, kSwitches);
         return true;
@@ -260,52 +250,10 @@ void CCurrentValuesMorDlg::OnCurrentValuesReceived() {
     ShowControls({kPressure2, kPressure2Label, kPressure2Unit}, values.pressure2Fitted);
 }
 
-// On for a second, off for a second while an error is active.
-void CCurrentValuesMorDlg::OnBlink() {
-    if (!m_errorActive) {
-        ShowControls({kErrorBitmap, kErrorText}, false);
-        return;
-    }
-    ShowControls({kErrorBitmap, kErrorText}, !m_indicatorVisible);
-    m_indicatorVisible = !m_indicatorVisible;
-}
-
-void CCurrentValuesMorDlg::mousePressEvent(QMouseEvent* event) {
-    if (!g_LanguageEditMode && event->button() == Qt::LeftButton) {
-        OnLButtonDown(event->position().toPoint());
-    }
-    CLinkDialog::mousePressEvent(event);
-}
-
-// A click into the "Error state" group while an error is active opens the error memory.
-void CCurrentValuesMorDlg::OnLButtonDown(QPoint point) {
-    const QRect group = Ctl<QGroupBox>(kGroupError)->geometry();
-    if (Ended() || !m_errorActive || !group.adjusted(1, 1, -1, -1).contains(point)) {
-        return;
-    }
-    StopTimers();
-    CancelLinkTransfer();
-    PostToParent(WM_OPEN_ERROR_MEMORY);
-    EndDialog(Accepted);
-}
-
-void CCurrentValuesMorDlg::OnLinkFailure(UINT textId) {
-    StopTimers();
-    ShowTextMessage(textId);
-    CancelLinkTransfer();
-    PostToParent(WM_LINK_TERMINATED);
-    EndDialog(Accepted);
-}
-
 void CCurrentValuesMorDlg::OnOK() {
     if (!g_LanguageEditMode) {
         StopTimers();
         CancelLinkTransfer();
     }
     EndDialog(Accepted);
-}
-
-void CCurrentValuesMorDlg::StopTimers() {
-    m_pollTimer.stop();
-    m_blinkTimer.stop();
 }

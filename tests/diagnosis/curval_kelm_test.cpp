@@ -88,7 +88,7 @@ TEST_F(LiveValuesTest, KelmCurrentValuesForwardALostLink) {
     CCurrentValuesKelmDlg dialog(nullptr, m_mainWindow.Handle());
     const int result = Run(dialog, [&] {
         ASSERT_TRUE(WaitUntil([&] { return !Shown(dialog, 1053).isEmpty(); }));
-        m_sim->SetFault({sim::FaultKind::Silent});
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
         WaitUntil([&] { return !dialog.isVisible(); });
     });
     EXPECT_EQ(result, QDialog::Accepted);

@@ -169,7 +169,7 @@ TEST_F(LiveValuesTest, MorCurrentValuesForwardALostLink) {
     CCurrentValuesMorDlg dialog(nullptr, m_mainWindow.Handle());
     const int result = Run(dialog, [&] {
         ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00"; }));
-        m_sim->SetFault({sim::FaultKind::Silent});
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
         WaitUntil([&] { return !dialog.isVisible(); });
     });
     EXPECT_EQ(result, QDialog::Accepted);

@@ -81,7 +81,7 @@ TEST_F(LiveValuesTest, KelmSetOutputsForwardALostLink) {
     const int result = Run(dialog, [&] {
         Click(dialog, 1019);
         ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 6; }));
-        m_sim->SetFault({sim::FaultKind::Silent});
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
         WaitUntil([&] { return !dialog.isVisible(); });
     });
     EXPECT_EQ(result, QDialog::Rejected);

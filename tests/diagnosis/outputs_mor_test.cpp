@@ -176,7 +176,7 @@ TEST_F(LiveValuesTest, MorSetOutputsForwardALostLinkAndForgetTheOutput) {
     const int result = Run(dialog, [&] {
         Click(dialog, 1016);
         ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 3; }));
-        m_sim->SetFault({sim::FaultKind::Silent});
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
         WaitUntil([&] { return !dialog.isVisible(); });
     });
     EXPECT_EQ(result, QDialog::Rejected);
