@@ -13,8 +13,8 @@ namespace {
 const Bytes kDefaultCurrentValues{0x00, 0x0A, 0x00, 0x08, 0x00, 0x50, 0x28, 0x00, 0x0C, 0x00,
                                   0x03, 0x39, 0x00, 0x08, 0x00, 0x64, 0x02, 0xFF, 0xFF};
 
-// Bending, steering, difference, speed, damping, gradient, throttle reduction, error code.
-constexpr std::array<std::int16_t, 8> kDefaultOfflineValues{10, 8, 2, 40, 50, 0, 0, 0};
+// Error code, damping, bending, steering, speed, gradient, difference, throttle reduction.
+constexpr std::array<std::int16_t, 8> kDefaultOfflineValues{0, 50, 10, 8, 40, 0, 2, 0};
 
 } // namespace
 

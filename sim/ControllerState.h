@@ -5,6 +5,7 @@
 #include "Faults.h"
 #include "FlashMemory.h"
 #include "Frames.h"
+#include "Outputs.h"
 
 #include <array>
 #include <chrono>
@@ -34,6 +35,7 @@ struct ControllerData {
     std::array<std::int16_t, 8> offlineValues{};
     bool writeOpen = false; // MOR parameter write mode (0xA2 0) is on
     FlashMemory flash;      // MOR program flash
+    OutputsState outputs;
     FaultSet faults;
     int answeredSinceDropArmed = 0;
 };

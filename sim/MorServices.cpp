@@ -1,6 +1,7 @@
 #include "MorServices.h"
 
 #include "FlashService.h"
+#include "OutputsService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -134,6 +135,8 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
         return application ? WriteBlock(data, body) : Refused(service);
     case mor::kParameterMode:
         return application ? ParameterMode(data, body) : Refused(service);
+    case kIoControl:
+        return application ? AnswerMorIoControl(data, body) : Refused(service);
     default:
         return IsFlashRequest(body) ? AnswerFlashRequest(data, body) : Refused(service);
     }

@@ -120,6 +120,14 @@ Bytes Simulator::KelmImage() const {
     return state_->With([](ControllerData& d) { return d.memory.kelmImage; });
 }
 
+OutputsState Simulator::Outputs() const {
+    return state_->With([](ControllerData& d) { return d.outputs; });
+}
+
+void Simulator::SetKelmInputs(std::uint8_t inputs) {
+    state_->With([&](ControllerData& d) { d.outputs.kelmInputs = inputs; });
+}
+
 void Simulator::SetOfflineValues(const std::array<std::int16_t, 8>& values) {
     state_->With([&](ControllerData& d) { d.offlineValues = values; });
 }

@@ -71,6 +71,9 @@ class Simulator {
     // MOR program flash: its areas (start, first address after), each byte holding its pattern.
     void SetFlashAreas(const FlashBounds& bounds);
     std::vector<FlashArea> FlashAreas() const;
+    // The outputs switched through the IO-control service; the KELM inputs it reports.
+    OutputsState Outputs() const;
+    void SetKelmInputs(std::uint8_t inputs);
 
     // A fault replaces one of its kind; "drop-after" counts answers from the moment it is set.
     void SetFault(const Fault& fault);

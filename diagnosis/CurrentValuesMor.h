@@ -1,0 +1,26 @@
+#pragma once
+// "Current values" of a MOR controller: polls the current values every 100 ms and shows angles,
+// pressures, speed, counter, battery, throttle reduction, damping, five inputs, seven outputs and
+// a blinking error indicator whose group opens the error memory.
+#include "CurrentValuesBase.h"
+
+class CCurrentValuesMorDlg : public CCurrentValuesBase {
+    Q_OBJECT
+  public:
+    CCurrentValuesMorDlg(QWidget* parent, HWND parentWindow);
+
+  protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void ApplyTexts() override;
+
+  private:
+    void ApplySteeringSensorSetting(bool configOnly);
+    void StartPolling();
+    void OnParameterBlockReceived();
+    void OnCyclicRequest();
+    void OnCurrentValuesReceived();
+
+    bool m_steeringSensorFitted = true;
+};

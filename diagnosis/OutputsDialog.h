@@ -1,0 +1,51 @@
+#pragma once
+// What both set-outputs windows share: one check box per output of which at most one is checked,
+// level fields that send when they change, Enter in a level field sends, a command that finds the
+// link busy is posted again 200 ms later, and the transfer is cancelled when the window goes.
+#include "LinkDialog.h"
+#include "UpDownControl.h"
+
+#include <QCheckBox>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class COutputsDialog : public CLinkDialog {
+    Q_OBJECT
+  public:
+    using CLinkDialog::CLinkDialog;
+    ~COutputsDialog() override;
+
+    // The output whose box is checked (kind or code = box index + 1).
+    std::optional<BYTE> CheckedOutput() const;
+
+  protected:
+    // The boxes in the order of their outputs; a click sends the new selection.
+    void SetOutputBoxes(const std::vector<ControlText>& boxes);
+    template <std::size_t N> std::array<bool, N> CheckedBoxes() const {
+        std::array<bool, N> checked{};
+        for (std::size_t i = 0; i < N && i < m_boxes.size(); ++i) {
+            checked[i] = m_boxes[i]->isChecked();
+        }
+        return checked;
+    }
+    void CheckOutput(BYTE output, bool checked);
+    // Changes of the field send once the window is ready.
+    CUpDownControl* NewLevel(QWidget* parent, int id, int editId, int lower, int upper, int preset);
+    void SetReady() { m_ready = true; }
+
+    // The message goes out again after 200 ms when the link is not idle; true then.
+    bool RepostWhileBusy(UINT msg);
+
+    // After the clicked box has become the only one checked.
+    virtual void OnOutputClicked() = 0;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void OnBoxClicked(std::size_t index);
+
+    std::vector<QCheckBox*> m_boxes;
+    std::vector<CUpDownControl*> m_levels;
+    bool m_ready = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// "Set outputs" of a MOR controller: switches one output at a time, digital with cycle and duty or
+// analog with a level; the controller confirms each command, the active output's state is asked
+// for 3 s after each reply, and the pressures are shown from the current values every 100 ms.
+// The output that is on stays on when the window closes and is shown again at the next opening.
+#include "OutputPayloads.h"
+#include "OutputsDialog.h"
+
+#include <QTimer>
+
+class CSetOutputsMorDlg : public COutputsDialog {
+    Q_OBJECT
+  public:
+    // value is not evaluated.
+    CSetOutputsMorDlg(QWidget* parent, HWND parentWindow, BYTE value);
+
+  protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnOutputClicked() override;
+
+  private:
+    void SetGroups(OutputGroup group);
+    void OnSendOutput();
+    void OnOutputReply();
+    void OnQueryOutputState();
+    void OnCyclicRequest();
+    void OnCurrentValuesReceived();
+    void OnLinkTerminated();
+    void DisarmStateQuery();
+
+    CUpDownControl* m_cycle;
+    CUpDownControl* m_duty;
+    CUpDownControl* m_level;
+    QTimer m_pollTimer;
+    QTimer m_stateQueryTimer;
+    bool m_waitingForReply = false;
+    bool m_stateQueryArmed = false;
+};

@@ -1,0 +1,92 @@
+// The KELM set-outputs dialog against the simulated controller.
+#include "LiveValuesFixture.h"
+#include "Messages.h"
+#include "SetOutputsKelm.h"
+#include "UpDownControl.h"
+
+#include <QLineEdit>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr BYTE kIoControl = 0x30;
+constexpr BYTE kValue = 120;
+
+CUpDownControl* UpDown(QDialog& dialog, int id) {
+    return dialog.findChild<CUpDownControl*>(QString::number(id));
+}
+
+std::vector<BYTE> Frame(BYTE first, BYTE second) {
+    return {first, second, 0xFF, 0xFF, 0xFF, 0xFF};
+}
+
+} // namespace
+
+TEST_F(LiveValuesTest, KelmOutputsAreSwitchedOneFrameAChange) {
+    StartController(sim::Family::Kelm);
+    Connect();
+    CSetOutputsKelmDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        EXPECT_FALSE(IsEnabled(dialog, 1034));
+        EXPECT_FALSE(IsEnabled(dialog, 1033));
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 2; }));
+        EXPECT_EQ(LastRequest(kIoControl), Frame(0x02, 0x01));
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 0; }));
+        EXPECT_EQ(LastRequest(kIoControl), Frame(0x02, 0x00));
+        EXPECT_EQ(g_OutputKind, kNoOutput);
+
+        Click(dialog, 1021);
+        EXPECT_TRUE(IsEnabled(dialog, 1034));
+        EXPECT_FALSE(IsEnabled(dialog, 1033));
+        UpDown(dialog, 1932)->SetPos(50);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmValue == 50; }));
+        EXPECT_EQ(LastRequest(kIoControl), Frame(0x07, 0x32));
+        EXPECT_EQ(g_OutputDuty, 50);
+        Click(dialog, 1020);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 8; }));
+        EXPECT_EQ(LastRequest(kIoControl), Frame(0x08, 0x32));
+        EXPECT_FALSE(IsChecked(dialog, 1021)) << "one output at a time";
+
+        Click(dialog, 1939);
+        EXPECT_TRUE(IsEnabled(dialog, 1033));
+        EXPECT_FALSE(IsEnabled(dialog, 1034));
+        UpDown(dialog, 1931)->SetPos(35);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmValue == 35; }));
+        EXPECT_EQ(LastRequest(kIoControl), Frame(0x01, 0x23));
+        EXPECT_EQ(g_OutputCycle, 35);
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(m_sim->Outputs().kelmCode, 1) << "closing does not switch the output off";
+    EXPECT_EQ(g_OutputKind, 1);
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    EXPECT_TRUE(m_ui.MessageTexts().empty());
+
+    CSetOutputsKelmDlg again(nullptr, m_mainWindow.Handle(), kValue);
+    Run(again, [&] {
+        EXPECT_TRUE(IsChecked(again, 1939));
+        EXPECT_EQ(again.findChild<QLineEdit*>("1033")->text(), "35");
+        EXPECT_TRUE(IsEnabled(again, 1033));
+        EXPECT_FALSE(IsEnabled(again, 1034));
+        Click(again, 1);
+    });
+}
+
+TEST_F(LiveValuesTest, KelmSetOutputsForwardALostLink) {
+    StartController(sim::Family::Kelm);
+    Connect();
+    CSetOutputsKelmDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    const int result = Run(dialog, [&] {
+        Click(dialog, 1019);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 6; }));
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
+        WaitUntil([&] { return !dialog.isVisible(); });
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(g_OutputKind, kNoOutput);
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{"Warning: 9 \r\nThe MOR did not respond! Device is probably off!"}));
+    EXPECT_TRUE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 1s));
+}

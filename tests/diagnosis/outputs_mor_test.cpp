@@ -1,0 +1,197 @@
+// The MOR set-outputs dialog against the simulated controller.
+#include "DelayClock.h"
+#include "LiveValuesFixture.h"
+#include "Messages.h"
+#include "SetOutputsMor.h"
+#include "UpDownControl.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr BYTE kIoControl = 0x30;
+constexpr BYTE kValue = 120;
+
+CUpDownControl* UpDown(QDialog& dialog, int id) {
+    return dialog.findChild<CUpDownControl*>(QString::number(id));
+}
+
+// Current values (data bytes after the local id) with a speed in km/h x 2 and the second pressure.
+sim::Bytes CurrentValues(BYTE speedRaw, BYTE pressure2High, BYTE pressure2Low, BYTE switches = 0x08) {
+    return {0x00, 0x0A, 0x00, 0x08,     0x00, 0x50, speedRaw, 0x00,          0x0C,        0x00,
+            0x03, 0x39, 0x00, switches, 0x00, 0x64, 0x02,     pressure2High, pressure2Low};
+}
+
+} // namespace
+
+TEST_F(LiveValuesTest, MorOutputIsSwitchedOnQueriedAndOffAgain) {
+    StartController(sim::Family::Mor);
+    Connect();
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        EXPECT_FALSE(IsEnabled(dialog, 1026)) << "nothing checked: both groups disabled";
+        EXPECT_FALSE(IsEnabled(dialog, 1033));
+        Click(dialog, 1015);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 2; }));
+        EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x01, 0x64, 0x64, 0x00}));
+        EXPECT_EQ(g_OutputKind, 2);
+        EXPECT_TRUE(IsEnabled(dialog, 1026));
+        EXPECT_TRUE(IsEnabled(dialog, 1030));
+        EXPECT_FALSE(IsEnabled(dialog, 1033));
+        ASSERT_TRUE(WaitUntil([&] { return LastRequest(kIoControl)->at(1) == 2; }))
+            << "state query 3 s later";
+        EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}));
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.WaitCursorDepth() == 0; }));
+
+        Click(dialog, 1015);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 0; }));
+        EXPECT_EQ(Requests(kIoControl).back(), (std::vector<BYTE>{0x02, 0x00, 0x64, 0x64, 0x00}));
+        EXPECT_EQ(g_OutputKind, kNoOutput);
+        EXPECT_FALSE(IsEnabled(dialog, 1026));
+        Pump(4000ms);
+        EXPECT_EQ(Requests(kIoControl).back()[1], 0x00) << "no state query once nothing is on";
+        Click(dialog, 1);
+    });
+    EXPECT_TRUE(m_ui.MessageTexts().empty()) << ::testing::PrintToString(m_ui.MessageTexts());
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(LiveValuesTest, MorOutputStaysOnAfterClosingAndIsShownAgain) {
+    StartController(sim::Family::Mor);
+    Connect();
+    {
+        CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+        Run(dialog, [&] {
+            Click(dialog, 1023);
+            ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 10; }));
+            UpDown(dialog, 1030)->SetPos(30);
+            ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morDuty == 70; }))
+                << "emergency damping inverts";
+            PressKey(dialog, Qt::Key_Escape);
+        });
+    }
+    EXPECT_EQ(m_sim->Outputs().morKind, 10) << "closing does not switch the output off";
+    EXPECT_EQ(g_OutputKind, 10);
+    m_sim->ClearReceived();
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        EXPECT_TRUE(IsChecked(dialog, 1023));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("1027")->text(), "30") << "the duty the user set";
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("1026")->text(), "1000");
+        EXPECT_TRUE(IsEnabled(dialog, 1026));
+        EXPECT_FALSE(IsEnabled(dialog, 1033));
+        ASSERT_TRUE(WaitUntil([&] { return !Requests(kIoControl).empty(); }));
+        EXPECT_EQ(Requests(kIoControl).front(), (std::vector<BYTE>{10, 0x02, 0, 0, 0}))
+            << "its state at once";
+        Click(dialog, 1);
+    });
+}
+
+TEST_F(LiveValuesTest, MorAnalogOutputCarriesTheLevel) {
+    StartController(sim::Family::Mor);
+    Connect();
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        Click(dialog, 1022);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 9; }));
+        EXPECT_TRUE(IsEnabled(dialog, 1033));
+        EXPECT_FALSE(IsEnabled(dialog, 1026));
+        UpDown(dialog, 1931)->SetPos(40);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morDuty == 40; }));
+        EXPECT_EQ(Requests(kIoControl).back(), (std::vector<BYTE>{0x09, 0x01, 0x64, 0x28, 0x01}));
+        EXPECT_EQ(g_OutputDuty, 40);
+        Click(dialog, 1);
+    });
+}
+
+TEST_F(LiveValuesTest, MorOutputRefusedByTheControllerIsForgotten) {
+    StartController(sim::Family::Mor);
+    Connect();
+    m_sim->SetCurrentValues(CurrentValues(100, 0xFF, 0xFF));
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return !m_ui.MessageTexts().empty(); }));
+        EXPECT_EQ(m_ui.MessageTexts().front(), "Unable to set output! \n Please reduce speed first!");
+        EXPECT_FALSE(IsChecked(dialog, 1014));
+        EXPECT_EQ(g_OutputKind, kNoOutput);
+        Click(dialog, 1);
+    });
+}
+
+TEST_F(LiveValuesTest, MorSetOutputsShowThePressures) {
+    StartController(sim::Family::Mor);
+    Connect();
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1051) == "40.00"; }));
+        EXPECT_FALSE(IsShown(dialog, 1079));
+        EXPECT_FALSE(IsShown(dialog, 1037));
+        EXPECT_FALSE(IsChecked(dialog, 1067));
+        m_sim->SetCurrentValues(CurrentValues(40, 0x00, 0x51, 0x0A));
+        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1079) == "40.50"; }));
+        EXPECT_TRUE(IsShown(dialog, 1079));
+        EXPECT_TRUE(IsShown(dialog, 1053));
+        EXPECT_TRUE(IsChecked(dialog, 1067)) << "pressure switch 2";
+        Click(dialog, 1);
+    });
+}
+
+// A change while a command is outstanding waits for the idle link and is not lost.
+TEST_F(LiveValuesTest, MorCycleStepsWhileBusyAreSentOnceTheLinkIsIdle) {
+    StartController(sim::Family::Mor, 150);
+    Connect();
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return !Requests(kIoControl).empty(); }));
+        ASSERT_FALSE(g_pComm->IsIdle()) << "the command's answer is outstanding";
+        auto* cycle = UpDown(dialog, 1028);
+        cycle->Step(1);
+        Pump(50ms);
+        cycle->Step(1);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morCycle == 102; }));
+        std::vector<int> cycles;
+        for (const auto& request : Requests(kIoControl)) {
+            if (request[1] == 1) {
+                cycles.push_back(request[2]);
+            }
+        }
+        EXPECT_EQ(cycles.front(), 100);
+        EXPECT_TRUE(std::is_sorted(cycles.begin(), cycles.end())) << ::testing::PrintToString(cycles);
+        EXPECT_EQ(cycles.back(), 102);
+        EXPECT_LE(cycles.size(), 3U);
+        Click(dialog, 1);
+    });
+}
+
+TEST_F(LiveValuesTest, MorSetOutputsForwardALostLinkAndForgetTheOutput) {
+    StartController(sim::Family::Mor);
+    Connect();
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    const int result = Run(dialog, [&] {
+        Click(dialog, 1016);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 3; }));
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
+        WaitUntil([&] { return !dialog.isVisible(); });
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(g_OutputKind, kNoOutput);
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{"Warning: 9 \r\nThe MOR did not respond! Device is probably off!"}));
+    EXPECT_TRUE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 1s));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(LiveValuesTest, MorSetOutputsNeedTheLink) {
+    StartController(sim::Family::Mor);
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{"Warning: 12 \r\nCommunication is not running! Please "
+                                        "start communication to MOR first!"}));
+}
