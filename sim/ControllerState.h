@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DataFile.h"
+#include "ErrorMemory.h"
 #include "Faults.h"
 #include "Frames.h"
 
@@ -34,6 +35,7 @@ struct ControllerData {
     bool writeOpen = false; // MOR parameter write mode (0xA2 0) is on
     FaultSet faults;
     int answeredSinceDropArmed = 0;
+    ErrorMemory errors = DefaultErrorMemory();
 };
 
 ControllerData DefaultControllerData(ControllerMemory memory);

@@ -1,5 +1,6 @@
 #include "KelmServices.h"
 
+#include "ErrorMemoryService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -62,6 +63,10 @@ KelmAnswer AnswerKelmRequest(ControllerData& data, const Bytes& frame) {
         return ReadImage(data, frame[kIndexByte]);
     case kelm::kWriteImage:
         return WriteImage(data, frame);
+    case kelm::kReadErrorBlock:
+        return ReadKelmErrorBlock(data, frame[kIndexByte]);
+    case kelm::kClearErrorBlock:
+        return ClearKelmErrorBlock(data);
     default:
         return {KelmNegativeAnswer(service)};
     }

@@ -1,5 +1,6 @@
 #include "MorServices.h"
 
+#include "ErrorMemoryService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ MorAnswer ReadLocalId(const ControllerData& data, const Bytes& body) {
     if (id == mor::kCurrentValuesId) {
         answer.insert(answer.end(), data.currentValues.begin(), data.currentValues.end());
         return Single(answer);
+    }
+    if (id == mor::kErrorMemoryId) {
+        return ReadMorErrorMemory(data);
     }
     if (id == mor::kHardwareId) {
         const Bytes field = TextField(data.hardware, profile::kHardwareFieldSize);
@@ -133,6 +137,8 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
         return application ? WriteBlock(data, body) : Refused(service);
     case mor::kParameterMode:
         return application ? ParameterMode(data, body) : Refused(service);
+    case mor::kClearErrorMemory:
+        return application ? ClearMorErrorMemory(data) : Refused(service);
     default:
         return Refused(service);
     }

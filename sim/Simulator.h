@@ -68,6 +68,12 @@ class Simulator {
     bool SetKelmImage(const Bytes& image);
     Bytes KelmImage() const;
     void SetOfflineValues(const std::array<std::int16_t, 8>& values);
+    // Error memories: MOR records of 18 (long form) or 14 bytes (short form); the KELM block must
+    // hold 432 bytes, false otherwise.
+    void SetMorErrorRecords(const std::vector<Bytes>& records);
+    std::vector<Bytes> MorErrorRecords() const;
+    bool SetKelmErrorBlock(const Bytes& block);
+    Bytes KelmErrorBlock() const;
 
     // A fault replaces one of its kind; "drop-after" counts answers from the moment it is set.
     void SetFault(const Fault& fault);
