@@ -171,9 +171,7 @@ CEDTPage_Big::CEDTPage_Big(UINT textId) : CEDTPage(textId) {
     setMinimumSize(kErrorPageSize);
 }
 
-CEMDataPage::CEMDataPage() {
-    setMinimumSize(kErrorPageSize);
-}
+CEMDataPage::CEMDataPage() = default;
 
 void CEMDataPage::SetEntry(const ErrorMemoryEntry* entry, BOOL shortForm) {
     m_entry = *entry;
@@ -194,6 +192,7 @@ void CEMDataPage::showEvent(QShowEvent* event) {
 }
 
 void CEMDataPage::OnInitDialog() {
+    setMinimumSize(kErrorPageSize);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewValue(this, kNameId));
     QGridLayout* errorGrid = nullptr;
@@ -269,9 +268,7 @@ void CEMDataPage::ShowEntry() {
     Child<QCheckBox>(this, kFaultKindIndicator)->setText(LoadQText(MorFaultKindTextId(m_entry.status)));
 }
 
-CEMDataPage_Short::CEMDataPage_Short(HWND sheet) : m_sheet(sheet) {
-    setMinimumSize(QSize());
-}
+CEMDataPage_Short::CEMDataPage_Short(HWND sheet) : m_sheet(sheet) {}
 
 void CEMDataPage_Short::OnInitDialog() {
     auto* layout = new QVBoxLayout(this);

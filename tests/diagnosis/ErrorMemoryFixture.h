@@ -1,9 +1,10 @@
 #pragma once
 // The error-memory sheet against the controller simulator: a working folder with the simulator as
-// ports/COM1, the link object connected as g_pComm, a text server, scripted UI services and no
-// delays; the sheet runs modally while a script of steps drives it.
+// ports/COM1, the link object connected as g_pComm, a text server, scripted UI services and delays
+// shortened once the link is up; the sheet runs modally while a script of steps drives it.
 #include "CommunicationClass.h"
 #include "DelayClock.h"
+#include "DriverLoading.h"
 #include "ErrorMemoryPages.h"
 #include "ErrorMemorySheet.h"
 #include "Globals.h"
@@ -98,7 +99,8 @@ inline QString TransferText(QWidget& sheet) {
 
 class ErrorMemoryTest : public ::testing::Test {
   protected:
-    void Start(sim::Family family, bool connect = true) {
+    // A paced controller answers at the line rate and with its usual latency.
+    void Start(sim::Family family, bool connect = true, bool paced = false) {
         ResetGlobals();
         ASSERT_EQ(DetectWindowsVersion(), 1);
         g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
@@ -109,8 +111,10 @@ class ErrorMemoryTest : public ::testing::Test {
         g_BaseDir = m_folder.string();
         sim::SimOptions options;
         options.family = family;
-        options.fast = true;
-        options.latencyMs = 0;
+        options.fast = !paced;
+        if (!paced) {
+            options.latencyMs = 0;
+        }
         options.linkPath = (m_folder / "ports" / "COM1").string();
         auto started = sim::Simulator::Start(options);
         ASSERT_TRUE(started.simulator) << started.error;
@@ -125,6 +129,7 @@ class ErrorMemoryTest : public ::testing::Test {
         if (connect) {
             ASSERT_TRUE(g_pComm->EstablishSerialConnection()) << testing::PrintToString(m_ui.MessageTexts());
         }
+        m_shortDelays = std::make_unique<ScopedDelayScale>(kShortDelays);
     }
 
     void TearDown() override {
@@ -152,6 +157,7 @@ class ErrorMemoryTest : public ::testing::Test {
     std::filesystem::path m_previous;
     ScriptedUiServices m_ui;
     ScopedUi m_scopedUi{m_ui};
-    ScopedDelayScale m_noDelays{0};
+    static constexpr double kShortDelays = 0.1;
+    std::unique_ptr<ScopedDelayScale> m_shortDelays;
     std::unique_ptr<sim::Simulator> m_sim;
 };
