@@ -48,7 +48,7 @@ struct StatusLine {
     UINT text;
 };
 constexpr StatusLine kStatusLines[] = {
-    {kStatusAfterFiltering, 10371}, {kStatusFunctionActive, 10372}, {kStatusTestReached, 10373},
+    {kStatusAfterFiltering, 10371},  {kStatusFunctionActive, 10372}, {kStatusTestReached, 10373},
     {kStatusBeforeFiltering, 10374}, {kStatusCurrentCycle, 10375},
 };
 
@@ -78,7 +78,8 @@ std::string ValueLine(UINT label, const std::string& value, UINT unit) {
 std::string FormatOperatingTime(int seconds) {
     const unsigned total = static_cast<unsigned>(seconds);
     char text[32];
-    std::snprintf(text, sizeof text, "%u:%02u", total / kSecondsPerHour, total % kSecondsPerHour / kSecondsPerMinute);
+    std::snprintf(text, sizeof text, "%u:%02u", total / kSecondsPerHour,
+                  total % kSecondsPerHour / kSecondsPerMinute);
     return text;
 }
 
@@ -118,7 +119,8 @@ std::string MorErrorReport(const ErrorMemoryEntry& entry, bool shortForm) {
     if (!shortForm) {
         text += T(kTextBattery) + "  " + v.batteryVoltage + " " + T(kUnitVolts) + R;
     }
-    text += T(kTextSpeed) + " " + v.speedKmh + " " + T(kUnitKmh) + "     (" + v.speedMph + " " + T(kUnitMph) + ")" + R;
+    text += T(kTextSpeed) + " " + v.speedKmh + " " + T(kUnitKmh) + "     (" + v.speedMph + " " + T(kUnitMph) +
+            ")" + R;
     text += ValueLine(kTextTarget, v.pressureTarget, kUnitBar);
     text += ValueLine(kTextPressure, v.pressure, kUnitBar);
     text += R;

@@ -74,8 +74,9 @@ constexpr Indicator kStatusIndicators[] = {
     {kFaultKindIndicator, 10377, false, 0},
 };
 constexpr Indicator kInputIndicators[] = {
-    {2383, 10364, true, 0x01}, {2394, 10365, true, 0x02}, {2395, 10366, true, 0x04}, {2396, 10367, true, 0x08},
-    {2397, 10368, true, 0x10}, {2398, 10369, true, 0x20}, {2399, 10370, true, 0x40},
+    {2383, 10364, true, 0x01}, {2394, 10365, true, 0x02}, {2395, 10366, true, 0x04},
+    {2396, 10367, true, 0x08}, {2397, 10368, true, 0x10}, {2398, 10369, true, 0x20},
+    {2399, 10370, true, 0x40},
 };
 
 // KELM list: headers and their shares of the width in tenths.
@@ -100,7 +101,8 @@ QLineEdit* NewValue(QWidget* parent, int id) {
 }
 
 // Adds the rows to the grid and their label and unit texts to labels.
-void AddRows(QWidget* page, QGridLayout* grid, std::span<const ValueRow> rows, std::vector<LabelText>& labels) {
+void AddRows(QWidget* page, QGridLayout* grid, std::span<const ValueRow> rows,
+             std::vector<LabelText>& labels) {
     for (const ValueRow& row : rows) {
         const int r = grid->rowCount();
         if (row.label != 0) {
@@ -237,10 +239,10 @@ void CEMDataPage::BuildEditingTable() {
 void CEMDataPage::ShowEntry() {
     const MorEntryTexts t = FormatMorEntry(m_entry);
     const std::pair<int, const std::string*> values[] = {
-        {kNameId, &t.name},         {1259, &t.firstOccurrence}, {1266, &t.lastOccurrence},
-        {1261, &t.count},           {1284, &t.backwardCounter}, {1272, &t.bendingAngle},
-        {1275, &t.steeringAngle},   {1278, &t.gradient},        {1301, &t.batteryVoltage},
-        {1281, &t.speedKmh},        {1286, &t.speedMph},        {1289, &t.pressureTarget},
+        {kNameId, &t.name},       {1259, &t.firstOccurrence}, {1266, &t.lastOccurrence},
+        {1261, &t.count},         {1284, &t.backwardCounter}, {1272, &t.bendingAngle},
+        {1275, &t.steeringAngle}, {1278, &t.gradient},        {1301, &t.batteryVoltage},
+        {1281, &t.speedKmh},      {1286, &t.speedMph},        {1289, &t.pressureTarget},
         {1292, &t.pressure},
     };
     for (const auto& [id, text] : values) {

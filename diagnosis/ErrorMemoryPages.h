@@ -21,7 +21,6 @@ class CEDTPage : public QWidget {
   public:
     explicit CEDTPage(UINT textId = kTextTransferData);
     void SetTextId(UINT textId);
-    UINT TextId() const { return m_textId; }
 
   private:
     void ApplyTexts();
@@ -47,8 +46,6 @@ class CEMDataPage : public QWidget {
     // Copies the entry and sets the tab title; called before the page is added.
     void SetEntry(const ErrorMemoryEntry* entry, BOOL shortForm);
     const QString& Title() const { return m_title; }
-    const ErrorMemoryEntry& Entry() const { return m_entry; }
-    BOOL IsInitialised() const { return m_initialised; }
     // Appends the page's block of the error file.
     void AppendReport(std::string& text) const;
 

@@ -76,9 +76,10 @@ struct KelmKind {
 };
 using enum KelmFormat;
 constexpr KelmKind kKelmKinds[kKelmErrorKinds] = {
-    {13225, Raw, Raw}, {0, Empty, Empty}, {13227, Raw, A},  {13231, A, B}, {13233, Raw, Raw}, {13237, Raw, Raw},
-    {13239, Raw, Raw}, {13240, Raw, Raw}, {13241, A, B},    {13245, A, B}, {13248, A, B},     {13254, A, B},
-    {13252, A, B},     {13257, A, B},     {13260, A, B},    {13261, A, B}, {13262, A, B},     {0, Empty, Empty},
+    {13225, Raw, Raw}, {0, Empty, Empty}, {13227, Raw, A},   {13231, A, B}, {13233, Raw, Raw},
+    {13237, Raw, Raw}, {13239, Raw, Raw}, {13240, Raw, Raw}, {13241, A, B}, {13245, A, B},
+    {13248, A, B},     {13254, A, B},     {13252, A, B},     {13257, A, B}, {13260, A, B},
+    {13261, A, B},     {13262, A, B},     {0, Empty, Empty},
 };
 constexpr UINT kKelmTitleBase = 13199;
 constexpr UINT kNoText = 65535;
@@ -136,7 +137,8 @@ UINT KelmSubErrorTextId(int kind, BYTE status) {
 } // namespace
 
 int MorRecordSize(int receivedLength, int frameCount) {
-    return receivedLength == kMorLongRecordSize * (frameCount - 1) + 4 ? kMorLongRecordSize : kMorShortRecordSize;
+    return receivedLength == kMorLongRecordSize * (frameCount - 1) + 4 ? kMorLongRecordSize
+                                                                       : kMorShortRecordSize;
 }
 
 MorErrorLog DecodeMorErrorLog(std::span<const BYTE> received, int frameCount) {
@@ -144,7 +146,8 @@ MorErrorLog DecodeMorErrorLog(std::span<const BYTE> received, int frameCount) {
     const int size = MorRecordSize(length, frameCount);
     MorErrorLog log;
     log.shortForm = size == kMorShortRecordSize;
-    for (int offset = kMorLogHeaderSize; offset + size <= length && log.count < kMaxErrorEntries; offset += size) {
+    for (int offset = kMorLogHeaderSize; offset + size <= length && log.count < kMaxErrorEntries;
+         offset += size) {
         std::array<BYTE, kMorLongRecordSize> record{};
         std::copy_n(received.begin() + offset, size, record.begin());
         if (record[kCode] == 0) {
@@ -230,7 +233,8 @@ KelmErrorBlock DecodeKelmErrorBlock(std::span<const BYTE> received) {
     }
     for (int kind = 0; kind < kKelmErrorKinds; ++kind) {
         for (int r = 0; r < kKelmRecordsPerKind; ++r) {
-            const BYTE* b = &image[static_cast<std::size_t>((kind * kKelmRecordsPerKind + r) * kKelmRecordSize)];
+            const BYTE* b =
+                &image[static_cast<std::size_t>((kind * kKelmRecordsPerKind + r) * kKelmRecordSize)];
             block.records[kind][r] = {b[0], b[1], static_cast<WORD>(b[2] << 8 | b[3]),
                                       static_cast<WORD>(b[4] << 8 | b[5])};
         }
@@ -239,7 +243,8 @@ KelmErrorBlock DecodeKelmErrorBlock(std::span<const BYTE> received) {
 }
 
 bool KindHasEntries(const KelmKindRecords& records) {
-    return std::any_of(records.begin(), records.end(), [](const KelmErrorRecord& r) { return r.status != 0; });
+    return std::any_of(records.begin(), records.end(),
+                       [](const KelmErrorRecord& r) { return r.status != 0; });
 }
 
 std::string KelmPageTitle(const KelmKindRecords& records, int kind) {

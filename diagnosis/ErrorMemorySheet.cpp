@@ -87,7 +87,8 @@ CESPSheet::CESPSheet(const QString& caption, QWidget* parent, int selectPage)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(m_buttonRow);
-    m_hwnd = RegisterWindow(this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_hwnd = RegisterWindow(
+        this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
     if (g_LanguageEditMode) {
         m_transferPage = new CEDTPage_Big;
     } else {
@@ -176,9 +177,12 @@ QPushButton* CESPSheet::CreateButton(int id) {
     m_buttonRow->insertWidget(m_buttonRow->count() - 1, button);
     m_buttons[id] = button;
     const std::map<int, void (CESPSheet::*)()> handlers{
-        {kCmdRereadErrors, &CESPSheet::OnRereadErrorMemory},  {kCmdDeleteErrors, &CESPSheet::OnDeleteErrorMemory},
-        {kCmdOverviewDocument, &CESPSheet::OnShowOverviewDocument}, {kCmdErrorDocument, &CESPSheet::OnShowErrorDocument},
-        {kCmdExportErrors, &CESPSheet::OnExportErrors},       {kCmdPrintErrors, &CESPSheet::OnPrintErrors},
+        {kCmdRereadErrors, &CESPSheet::OnRereadErrorMemory},
+        {kCmdDeleteErrors, &CESPSheet::OnDeleteErrorMemory},
+        {kCmdOverviewDocument, &CESPSheet::OnShowOverviewDocument},
+        {kCmdErrorDocument, &CESPSheet::OnShowErrorDocument},
+        {kCmdExportErrors, &CESPSheet::OnExportErrors},
+        {kCmdPrintErrors, &CESPSheet::OnPrintErrors},
     };
     connect(button, &QPushButton::clicked, this, handlers.at(id));
     return button;
@@ -427,8 +431,8 @@ void CESPSheet::OnShowDetailView() {
     SetOperatingTimeCaption(LoadQText(kTextErrorMemory));
     EnsureTransferPage(true);
     RemoveErrorPages();
-    EnableButtons({kCmdDeleteErrors, kCmdOverviewDocument, kCmdRereadErrors, kCmdExportErrors, kCmdPrintErrors},
-                  false);
+    EnableButtons(
+        {kCmdDeleteErrors, kCmdOverviewDocument, kCmdRereadErrors, kCmdExportErrors, kCmdPrintErrors}, false);
     update();
     PostMessage(m_hwnd, WM_FETCH_DATA, 0, 0);
 }
@@ -464,8 +468,8 @@ void CESPSheet::OnExportErrors() {
         return;
     }
     const std::vector<BYTE> bytes = ErrorFileBytes(ErrorText(true));
-    while (std::filesystem::exists(*target) &&
-           Ui().MessageBox(T(kTextOverwriteQuestion), MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
+    while (std::filesystem::exists(*target) && Ui().MessageBox(T(kTextOverwriteQuestion), MsgButtons::YesNo,
+                                                               MsgIcon::Question) != MsgAnswer::Yes) {
         request.fileName = *target;
         target = Ui().SaveFileName(request);
         if (!target) {
@@ -490,8 +494,9 @@ void CESPSheet::OnPrintErrors() {
     }
     const QString text = QString::fromStdString(ErrorText(false));
     Ui().BeginWaitCursor();
-    PrintErrorText(*printer, text,
-                   {LoadQText(kTextPrintJob), QString::fromStdString(g_ControllerVersionText), LoadQText(kTextPage)});
+    PrintErrorText(
+        *printer, text,
+        {LoadQText(kTextPrintJob), QString::fromStdString(g_ControllerVersionText), LoadQText(kTextPage)});
     Ui().EndWaitCursor();
 }
 

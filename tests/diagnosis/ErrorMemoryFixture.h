@@ -1,20 +1,10 @@
 #pragma once
-// The error-memory sheet against the controller simulator: a working folder with the simulator as
-// ports/COM1, the link object connected as g_pComm, a text server, scripted UI services and delays
-// shortened once the link is up; the sheet runs modally while a script of steps drives it.
-#include "CommunicationClass.h"
-#include "DelayClock.h"
-#include "DriverLoading.h"
+// The error-memory sheet against the controller simulator, on the link's fixture: delays shortened
+// once the link is up; the sheet runs modally while a script of steps drives it.
+#include "../link/LinkFixture.h"
 #include "ErrorMemoryPages.h"
 #include "ErrorMemorySheet.h"
-#include "Globals.h"
-#include "ScriptedUiServices.h"
-#include "SlowInit.h"
 #include "TextServer.h"
-#include "WinDriver.h"
-#include "WindowsServices.h"
-
-#include "Simulator.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -25,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,15 +27,16 @@ struct SheetStep {
     std::function<void()> action;
 };
 
-// Runs the sheet modally; each step waits until it is ready and then acts. A sheet still open
-// after the last step is closed with OK.
+// Runs the sheet modally; each step waits until it is ready and then acts (an action may run
+// modal dialogs of its own). A sheet still open after the last step is closed with OK.
 inline int RunSheet(CESPSheet& sheet, std::vector<SheetStep> steps) {
     constexpr qint64 kStepLimitMs = 30000;
     QTimer poll;
     QElapsedTimer since;
     std::size_t next = 0;
+    bool acting = false;
     QObject::connect(&poll, &QTimer::timeout, &sheet, [&] {
-        if (!sheet.isVisible()) {
+        if (!sheet.isVisible() || acting) {
             return;
         }
         if (next == steps.size()) {
@@ -56,8 +45,10 @@ inline int RunSheet(CESPSheet& sheet, std::vector<SheetStep> steps) {
             return;
         }
         if (steps[next].ready()) {
-            since.restart();
+            acting = true;
             steps[next++].action();
+            acting = false;
+            since.restart();
         } else if (since.elapsed() > kStepLimitMs) {
             ADD_FAILURE() << "step " << next << " did not come";
             poll.stop();
@@ -97,67 +88,32 @@ inline QString TransferText(QWidget& sheet) {
     return {};
 }
 
-class ErrorMemoryTest : public ::testing::Test {
+class ErrorMemoryTest : public LinkTest {
   protected:
-    // A paced controller answers at the line rate and with its usual latency.
-    void Start(sim::Family family, bool connect = true, bool paced = false) {
-        ResetGlobals();
-        ASSERT_EQ(DetectWindowsVersion(), 1);
-        g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
-        std::strcpy(g_PortName, "COM1");
-        char pattern[] = "/tmp/kelmcom-errmem-XXXXXX";
-        m_folder = mkdtemp(pattern);
-        std::filesystem::create_directory(m_folder / "ports");
-        g_BaseDir = m_folder.string();
-        sim::SimOptions options;
-        options.family = family;
-        options.fast = !paced;
-        if (!paced) {
-            options.latencyMs = 0;
-        }
-        options.linkPath = (m_folder / "ports" / "COM1").string();
-        auto started = sim::Simulator::Start(options);
-        ASSERT_TRUE(started.simulator) << started.error;
-        m_sim = std::move(started.simulator);
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        SetSlowInitBitTime(std::chrono::milliseconds(1));
+    // The link's fixture with the link object as g_pComm and a text server; a paced controller
+    // answers at the line rate.
+    void Open(sim::Family family, bool connect = true, bool paced = false) {
+        Start(family, !paced);
+        g_BaseDir = m_Folder.string();
         g_pTextServer = new CTextServer;
-        g_pComm = new CommunicationClass;
-        ASSERT_TRUE(g_pComm->OpenDriver());
         g_ControllerAppPresent = TRUE;
         if (connect) {
-            ASSERT_TRUE(g_pComm->EstablishSerialConnection()) << testing::PrintToString(m_ui.MessageTexts());
+            Connect();
         }
+        g_pComm = m_Comm.get();
         m_shortDelays = std::make_unique<ScopedDelayScale>(kShortDelays);
     }
 
     void TearDown() override {
-        if (g_pComm != nullptr) {
-            g_pComm->CloseConnection();
-            g_pComm->CloseDriver();
-            delete g_pComm;
-            g_pComm = nullptr;
-        }
+        m_shortDelays.reset();
+        g_pComm = nullptr;
         delete g_pTextServer;
         g_pTextServer = nullptr;
-        m_sim.reset();
-        SetSlowInitBitTime(kSlowInitBitTime);
-        Windows().Reset();
-        WinDriverReset();
-        if (!m_previous.empty()) {
-            std::filesystem::current_path(m_previous);
-            std::filesystem::remove_all(m_folder);
-        }
+        LinkTest::TearDown();
     }
 
-    std::string Path(const std::string& name) const { return (m_folder / name).string(); }
+    std::string Path(const std::string& name) const { return (m_Folder / name).string(); }
 
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
-    ScriptedUiServices m_ui;
-    ScopedUi m_scopedUi{m_ui};
     static constexpr double kShortDelays = 0.1;
     std::unique_ptr<ScopedDelayScale> m_shortDelays;
-    std::unique_ptr<sim::Simulator> m_sim;
 };

@@ -45,7 +45,8 @@ TEST_F(PayloadTest, RecordFormFollowsLengthAndFrameCount) {
         int frames;
         int size;
     };
-    for (const Case& c : {Case{40, 3, 18}, Case{22, 2, 18}, Case{40, 2, 14}, Case{32, 3, 14}, Case{4, 1, 18}}) {
+    for (const Case& c :
+         {Case{40, 3, 18}, Case{22, 2, 18}, Case{40, 2, 14}, Case{32, 3, 14}, Case{4, 1, 18}}) {
         EXPECT_EQ(MorRecordSize(c.length, c.frames), c.size) << c.length << " bytes from " << c.frames;
     }
 }
@@ -119,9 +120,10 @@ TEST_F(PayloadTest, ErrorNamesSkipText11762) {
         UINT id;
         const char* name;
     };
-    for (const Case& c : {Case{1, 11707, "Bending angle sensor error"}, Case{20, 11726, "Pressure valve cylinder 2 error"},
-                          Case{21, 11761, "pressure sensor cylinder 2 error"}, Case{22, 11763, "Pressure comparison error"},
-                          Case{30, 11771, "Error 30"}, Case{59, 11800, "Reserved"}}) {
+    for (const Case& c :
+         {Case{1, 11707, "Bending angle sensor error"}, Case{20, 11726, "Pressure valve cylinder 2 error"},
+          Case{21, 11761, "pressure sensor cylinder 2 error"}, Case{22, 11763, "Pressure comparison error"},
+          Case{30, 11771, "Error 30"}, Case{59, 11800, "Reserved"}}) {
         EXPECT_EQ(MorErrorNameId(c.code), c.id) << c.code;
         EXPECT_EQ(g_pTextServer->LoadText(MorErrorNameId(c.code)), c.name) << c.code;
     }
@@ -134,8 +136,9 @@ TEST_F(PayloadTest, StatusAndInputTexts) {
         UINT reportSporadic;
         UINT faultKind;
     };
-    for (const Case& c : {Case{0x00, 10637, 10637, 10638}, Case{0x20, 10636, 10376, 10638}, Case{0x40, 10637, 10637, 10639},
-                          Case{0x98, 10637, 10637, 10643}, Case{0xE0, 10636, 10376, 10644}}) {
+    for (const Case& c :
+         {Case{0x00, 10637, 10637, 10638}, Case{0x20, 10636, 10376, 10638}, Case{0x40, 10637, 10637, 10639},
+          Case{0x98, 10637, 10637, 10643}, Case{0xE0, 10636, 10376, 10644}}) {
         EXPECT_EQ(MorSporadicTextId(c.status, false), c.pageSporadic) << int(c.status);
         EXPECT_EQ(MorSporadicTextId(c.status, true), c.reportSporadic) << int(c.status);
         EXPECT_EQ(MorFaultKindTextId(c.status), c.faultKind) << int(c.status);
@@ -149,8 +152,8 @@ TEST_F(PayloadTest, FloatsAreCutAfterTheSecondDecimal) {
         double value;
         const char* text;
     };
-    for (const Case& c : {Case{12.345678, "12.34"}, Case{-10, "-10.00"}, Case{0.999999, "0.99"}, Case{1.0 / 3, "0.33"},
-                          Case{-0.5, "-0.50"}, Case{16777215.0 / 12, "1398101.25"}}) {
+    for (const Case& c : {Case{12.345678, "12.34"}, Case{-10, "-10.00"}, Case{0.999999, "0.99"},
+                          Case{1.0 / 3, "0.33"}, Case{-0.5, "-0.50"}, Case{16777215.0 / 12, "1398101.25"}}) {
         EXPECT_EQ(FormatCut(c.value), c.text) << c.value;
     }
 }
