@@ -149,8 +149,8 @@ void CESPSheet::OnMessage(UINT msg, WPARAM, LPARAM) {
         OnShowDetailView();
         break;
     case WM_SERVICE_NOT_SUPPORTED:
-        // The refused request ends without completion; the transfer page stays.
-        m_transferOutstanding = false;
+        // The refused request ends without completion; the transfer page stays, and closing the
+        // sheet still cancels the transfer so that the link becomes idle again.
         EndWait();
         break;
     default:

@@ -149,19 +149,20 @@ TEST_F(MorSheetTest, DeleteAsksAndNoChangesNothing) {
 
 TEST_F(MorSheetTest, RefusedReadLeavesTheTransferPage) {
     m_Sim->SetFault({sim::FaultKind::Refuse, 0x21});
-    CESPSheet sheet("Error memory", nullptr, 0);
-    const int result = RunSheet(sheet, {{[&] {
-                                             return m_Sim->WaitForTelegram(0x21, 0ms).has_value() &&
-                                                    m_Ui.WaitCursorDepth() == 0 &&
-                                                    CallCount(m_Ui.Calls(), "BeginWaitCursor") == 2;
-                                         },
-                                         [&] {
-                                             EXPECT_EQ(TransferText(sheet), kTransferData);
-                                             EXPECT_EQ(Tabs(sheet)->count(), 1);
-                                             EXPECT_FALSE(Enabled(sheet, kCmdRereadErrors));
-                                         }}});
+    auto sheet = std::make_unique<CESPSheet>("Error memory", nullptr, 0);
+    const auto refused = [&] {
+        return m_Sim->WaitForTelegram(0x21, 0ms).has_value() && m_Ui.WaitCursorDepth() == 0 &&
+               CallCount(m_Ui.Calls(), "BeginWaitCursor") == 2;
+    };
+    const int result = RunSheet(*sheet, {{refused, [&] {
+                                              EXPECT_EQ(TransferText(*sheet), kTransferData);
+                                              EXPECT_EQ(Tabs(*sheet)->count(), 1);
+                                              EXPECT_FALSE(Enabled(*sheet, kCmdRereadErrors));
+                                          }}});
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(m_Ui.MessageTexts().empty());
+    sheet.reset();
+    EXPECT_TRUE(g_pComm->IsIdle()) << "closing cancels the refused transfer";
 }
 
 TEST_F(MorSheetTest, DroppedLineEndsTheSheetWithTheFetchError) {
