@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DataFile.h"
+#include "ErrorMemory.h"
 #include "Faults.h"
 #include "FlashMemory.h"
 #include "Frames.h"
@@ -38,6 +39,7 @@ struct ControllerData {
     OutputsState outputs;
     FaultSet faults;
     int answeredSinceDropArmed = 0;
+    ErrorMemory errors = DefaultErrorMemory();
 };
 
 ControllerData DefaultControllerData(ControllerMemory memory);

@@ -1,6 +1,7 @@
 #include "KelmServices.h"
 
 #include "OutputsService.h"
+#include "ErrorMemoryService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -65,6 +66,10 @@ KelmAnswer AnswerKelmRequest(ControllerData& data, const Bytes& frame) {
         return WriteImage(data, frame);
     case kIoControl:
         return AnswerKelmIoControl(data, frame);
+    case kelm::kReadErrorBlock:
+        return ReadKelmErrorBlock(data, frame[kIndexByte]);
+    case kelm::kClearErrorBlock:
+        return ClearKelmErrorBlock(data);
     default:
         return {KelmNegativeAnswer(service)};
     }

@@ -2,6 +2,7 @@
 
 #include "FlashService.h"
 #include "OutputsService.h"
+#include "ErrorMemoryService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -55,6 +56,9 @@ MorAnswer ReadLocalId(const ControllerData& data, const Bytes& body) {
     if (id == mor::kCurrentValuesId) {
         answer.insert(answer.end(), data.currentValues.begin(), data.currentValues.end());
         return Single(answer);
+    }
+    if (id == mor::kErrorMemoryId) {
+        return ReadMorErrorMemory(data);
     }
     if (id == mor::kHardwareId) {
         const Bytes field = TextField(data.hardware, profile::kHardwareFieldSize);
@@ -137,6 +141,8 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
         return application ? ParameterMode(data, body) : Refused(service);
     case kIoControl:
         return application ? AnswerMorIoControl(data, body) : Refused(service);
+    case mor::kClearErrorMemory:
+        return application ? ClearMorErrorMemory(data) : Refused(service);
     default:
         return IsFlashRequest(body) ? AnswerFlashRequest(data, body) : Refused(service);
     }

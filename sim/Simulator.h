@@ -74,6 +74,12 @@ class Simulator {
     // The outputs switched through the IO-control service; the KELM inputs it reports.
     OutputsState Outputs() const;
     void SetKelmInputs(std::uint8_t inputs);
+    // Error memories: MOR records of 18 (long form) or 14 bytes (short form); the KELM block must
+    // hold 432 bytes, false otherwise.
+    void SetMorErrorRecords(const std::vector<Bytes>& records);
+    std::vector<Bytes> MorErrorRecords() const;
+    bool SetKelmErrorBlock(const Bytes& block);
+    Bytes KelmErrorBlock() const;
 
     // A fault replaces one of its kind; "drop-after" counts answers from the moment it is set.
     void SetFault(const Fault& fault);
