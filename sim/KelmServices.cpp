@@ -1,5 +1,6 @@
 #include "KelmServices.h"
 
+#include "AngleService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -62,6 +63,8 @@ KelmAnswer AnswerKelmRequest(ControllerData& data, const Bytes& frame) {
         return ReadImage(data, frame[kIndexByte]);
     case kelm::kWriteImage:
         return WriteImage(data, frame);
+    case kelm::kReadAngles:
+        return AnswerKelmAngleRead(data);
     default:
         return {KelmNegativeAnswer(service)};
     }

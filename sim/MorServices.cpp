@@ -1,5 +1,7 @@
 #include "MorServices.h"
 
+#include "AngleService.h"
+#include "MisuseService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -49,6 +51,12 @@ MorAnswer ReadLocalId(const ControllerData& data, const Bytes& body) {
     }
     if (data.bootBlock) {
         return Refused(body[0]);
+    }
+    if (auto angles = AnswerMorAngleRead(data, body)) {
+        return *angles;
+    }
+    if (auto misuse = AnswerMisuseRead(data, body)) {
+        return *misuse;
     }
     if (id == mor::kCurrentValuesId) {
         answer.insert(answer.end(), data.currentValues.begin(), data.currentValues.end());
@@ -133,6 +141,8 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
         return application ? WriteBlock(data, body) : Refused(service);
     case mor::kParameterMode:
         return application ? ParameterMode(data, body) : Refused(service);
+    case mor::kClearMisuse:
+        return application ? ClearMisuse(data, body) : Refused(service);
     default:
         return Refused(service);
     }
