@@ -2,6 +2,7 @@
 
 #include "CommunicationClass.h"
 #include "DelayClock.h"
+#include "DriverLoading.h"
 #include "ParamDatabase.h"
 #include "SlowInit.h"
 #include "TextServer.h"
@@ -35,6 +36,7 @@ bool IsBlockService(std::uint8_t service) {
 void ControllerDialogTest::Start(sim::Family family) {
     ResetGlobals();
     Windows().Reset();
+    ASSERT_EQ(DetectWindowsVersion(), 1);
     g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
     char pattern[] = "/tmp/kelmcom-diagnosis-XXXXXX";
     m_folder = mkdtemp(pattern);
@@ -48,7 +50,6 @@ void ControllerDialogTest::Start(sim::Family family) {
     }
     setenv("ODBCINI", KELMCOM_ODBCINI, 1);
     SetUi(&m_ui);
-    SetDelayScale(kDelayScale);
     SetSlowInitBitTime(1ms);
     ASSERT_TRUE(g_ParamDatabase.Open());
     g_ParamDatabase.ResetTransferState();
@@ -67,6 +68,7 @@ void ControllerDialogTest::Start(sim::Family family) {
     ASSERT_TRUE(g_pComm->EstablishSerialConnection()) << ::testing::PrintToString(Messages());
     g_ControllerAppPresent = TRUE;
     m_sim->ClearReceived();
+    SetDelayScale(kDelayScale); // the dialogs' timers; the start-up above keeps the line's own times
 }
 
 void ControllerDialogTest::TearDown() {
