@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double kDelayScale = 0.1;
+constexpr WORD kSimulatedKelmVersion = 253;
 
 constexpr std::uint8_t kReadBlock = 0xA0;
 constexpr std::uint8_t kWriteBlock = 0xA1;
@@ -67,6 +68,7 @@ void ControllerDialogTest::Start(sim::Family family) {
     ASSERT_TRUE(g_pComm->OpenDriver());
     ASSERT_TRUE(g_pComm->EstablishSerialConnection()) << ::testing::PrintToString(Messages());
     g_ControllerAppPresent = TRUE;
+    g_KelmVersion = kSimulatedKelmVersion; // as the main window takes it from the version answer
     m_sim->ClearReceived();
     SetDelayScale(kDelayScale); // the dialogs' timers; the start-up above keeps the line's own times
 }

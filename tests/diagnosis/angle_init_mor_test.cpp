@@ -39,8 +39,10 @@ class AngleInitMorTest : public ControllerDialogTest {
         }
         m_ui.QueueAnswer(MsgAnswer::Yes);
         Click(dialog, IDC_START_INIT);
-        return ProcessUntil([&] { return dialog.Step() == AngleStep::CollectingBending ||
-                                         dialog.Step() == AngleStep::CollectingSteering; });
+        return ProcessUntil([&] {
+            return dialog.Step() == AngleStep::CollectingBending ||
+                   dialog.Step() == AngleStep::CollectingSteering;
+        });
     }
 
     // Sets the sensors and waits for the field to show text.
@@ -122,7 +124,7 @@ TEST_F(AngleInitMorTest, BendingRunWritesCurve60AndOffset20ThenReadsTheCalibrati
         Click(dialog, IDC_STORE_ANGLES); // runs the progress dialog until the write is done
         ASSERT_TRUE(WaitForStoredRead(dialog, 5));
         EXPECT_EQ(BlockTraffic(), (std::vector<std::string>{"A2 0", "A1 60", "A1 20", "A2 1", "A0 1", "A0 20",
-                                                             "A0 12", "A0 60", "A0 61"}));
+                                                            "A0 12", "A0 60", "A0 61"}));
         // Offset 2048 - 455 = 1593; the ends 91 and 819 on the offset scale.
         EXPECT_EQ(*m_sim->Block(20), Le16({1593}));
         sim::Bytes curve = Le16({3, 1684, 2048, 2412});
@@ -150,7 +152,7 @@ TEST_F(AngleInitMorTest, SteeringRunWritesOnlyCurve61) {
         Click(dialog, IDC_STORE_ANGLES);
         ASSERT_TRUE(WaitForStoredRead(dialog, 5));
         EXPECT_EQ(BlockTraffic(), (std::vector<std::string>{"A2 0", "A1 61", "A2 1", "A0 1", "A0 20", "A0 12",
-                                                             "A0 60", "A0 61"}));
+                                                            "A0 60", "A0 61"}));
         // Curve 61 in 0.01 V: left 0.60, centre 2.50, right 4.50.
         const sim::Bytes curve = *m_sim->Block(61);
         EXPECT_EQ(sim::Bytes(curve.begin(), curve.begin() + 8), Le16({3, 60, 250, 450}));
@@ -209,7 +211,7 @@ TEST_F(AngleInitMorTest, RefusedBlockWriteClosesTheWriteModeReportsAndReadsBack)
         Click(dialog, IDC_STORE_ANGLES);
         ASSERT_TRUE(WaitForStoredRead(dialog, 5));
         EXPECT_EQ(BlockTraffic(), (std::vector<std::string>{"A2 0", "A1 60", "A2 1", "A0 1", "A0 20", "A0 12",
-                                                             "A0 60", "A0 61"}));
+                                                            "A0 60", "A0 61"}));
         EXPECT_EQ(m_ui.MessageTexts().back(), LoadText(kTextNotTransferred));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(Enabled(&dialog, IDC_INIT_BENDING));
@@ -226,7 +228,8 @@ TEST_F(AngleInitMorTest, DroppedLineEndsTheDialogWithOneMessage) {
         ProcessUntil([&] { return !dialog.isVisible(); });
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{LoadText(kTextIsStraight), LoadText(kTextLinkTerminated)}))
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{LoadText(kTextIsStraight), LoadText(kTextLinkTerminated)}))
         << "the link error that follows is not shown again";
 }
 
