@@ -21,32 +21,11 @@ constexpr UINT kTextDigits = 12513;
 constexpr char kTextModifyFailed[] = "Unable to modify parameters!";
 constexpr char kTextPackFailed[] = "Unable to initialize send data! Unable to transfer parameters!";
 
-// Keys of the stored calibration: straight (centre), minimum (left), maximum (right).
-struct CalibrationKeys {
-    int centre;
-    int minimum;
-    int maximum;
-};
 constexpr CalibrationKeys kBendingKeys{3, 4, 5};
 constexpr CalibrationKeys kSteeringKeys{6, 7, 8};
 
 QString Digits(int raw) {
     return QString::fromStdString(FormatFixed(raw, kShownDecimals));
-}
-
-// Shows the stored values of keys in the fields (middle, left, right); FALSE at a missing key.
-BOOL ShowKeys(CAngleInitKelmDlg& dialog, const CalibrationKeys& keys, const AngleFieldIds& fields) {
-    const std::pair<int, int> shown[] = {
-        {keys.centre, fields.stored[1]}, {keys.minimum, fields.stored[0]}, {keys.maximum, fields.stored[2]}};
-    for (const auto& [key, field] : shown) {
-        NumValueRec number;
-        std::string text;
-        if (!g_ParamDatabase.GetNumValue(key, &number, &text)) {
-            return FALSE;
-        }
-        dialog.findChild<QWidget*>(QString::number(field))->setProperty("text", QString::fromStdString(text));
-    }
-    return TRUE;
 }
 
 } // namespace
@@ -120,9 +99,24 @@ void CAngleInitKelmDlg::OnParameterBlockReceived() {
     EndWaitCursor();
 }
 
+// Shows the stored values of the keys in the fields (middle, left, right); FALSE at a missing key.
+BOOL CAngleInitKelmDlg::ShowKeys(const CalibrationKeys& keys, const AngleFieldIds& fields) {
+    const std::pair<int, int> shown[] = {
+        {keys.centre, fields.stored[1]}, {keys.minimum, fields.stored[0]}, {keys.maximum, fields.stored[2]}};
+    for (const auto& [key, field] : shown) {
+        NumValueRec number;
+        std::string text;
+        if (!g_ParamDatabase.GetNumValue(key, &number, &text)) {
+            return FALSE;
+        }
+        SetField(field, QString::fromStdString(text));
+    }
+    return TRUE;
+}
+
 void CAngleInitKelmDlg::ShowStoredCalibration() {
     NumValueRec sensor;
-    if (ShowKeys(*this, kBendingKeys, kBendingFields) && ShowKeys(*this, kSteeringKeys, kSteeringFields) &&
+    if (ShowKeys(kBendingKeys, kBendingFields) && ShowKeys(kSteeringKeys, kSteeringFields) &&
         g_ParamDatabase.GetNumValue(kSteeringSensorKey, &sensor, nullptr)) {
         m_steeringSensorFitted = sensor.Val_Data == kSteeringSensorFitted;
         EnableButton(IDC_INIT_STEERING, m_steeringSensorFitted != FALSE);

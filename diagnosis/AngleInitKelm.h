@@ -3,6 +3,13 @@
 // parameter image, in raw digits, and a store writes the whole image.
 #include "AngleInitDlg.h"
 
+// Keys of a stored calibration: straight (centre), minimum (left), maximum (right).
+struct CalibrationKeys {
+    int centre;
+    int minimum;
+    int maximum;
+};
+
 class CAngleInitKelmDlg : public CAngleInitDlgBase {
     Q_OBJECT
   public:
@@ -26,6 +33,7 @@ class CAngleInitKelmDlg : public CAngleInitDlgBase {
     void OnReadParameters();
     void OnParameterBlockReceived();
     void ShowStoredCalibration();
+    BOOL ShowKeys(const CalibrationKeys& keys, const AngleFieldIds& fields);
     // Stores the values of the angle just initialised into its three parameters.
     BOOL SetCalibrationParameters();
     void OnParametersWritten();
