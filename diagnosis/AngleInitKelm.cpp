@@ -157,6 +157,7 @@ double CAngleInitKelmDlg::SteeringLevel(int raw) const {
 
 void CAngleInitKelmDlg::OnStore() {
     StopPoll();
+    m_step = AngleStep::Finished;
     for (int id : {IDC_INIT_BENDING, IDC_INIT_STEERING, IDC_STORE_ANGLES, IDC_START_INIT, IDC_CANCEL_INIT}) {
         EnableButton(id, false);
     }
@@ -173,7 +174,6 @@ void CAngleInitKelmDlg::OnStore() {
         ShowIdleButtons();
         return;
     }
-    m_step = AngleStep::Finished;
     g_pComm->BuildWriteKelmParameters(image, length);
     StartRequest(WM_PARAM_WRITTEN);
 }
