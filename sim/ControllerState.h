@@ -37,6 +37,12 @@ struct ControllerData {
     bool writeOpen = false; // MOR parameter write mode (0xA2 0) is on
     FlashMemory flash;      // MOR program flash
     OutputsState outputs;
+    std::uint16_t bendingRaw = 455; // angle sensors' raw values (2.5 V)
+    std::uint16_t steeringRaw = 455;
+    std::uint8_t angleDisplayMode = 0; // MOR: 1 = bending values in digits
+    // MOR misuse records 1 and 2: the data bytes after the local id (sim/README.md).
+    std::array<Bytes, 2> misuse{Bytes{0x00, 0x00, 0x0C, 0x00, 0x01, 0x00, 0x00, 0x01, 0x05},
+                                Bytes{0x00, 0x00, 0x18, 0x00, 0x00, 0x30, 0x00, 0x03, 0x10, 0xFB}};
     FaultSet faults;
     int answeredSinceDropArmed = 0;
     ErrorMemory errors = DefaultErrorMemory();

@@ -2,6 +2,7 @@
 
 #include "OutputsService.h"
 #include "ErrorMemoryService.h"
+#include "AngleService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ KelmAnswer AnswerKelmRequest(ControllerData& data, const Bytes& frame) {
         return ReadKelmErrorBlock(data, frame[kIndexByte]);
     case kelm::kClearErrorBlock:
         return ClearKelmErrorBlock(data);
+    case kelm::kReadAngles:
+        return AnswerKelmAngleRead(data);
     default:
         return {KelmNegativeAnswer(service)};
     }

@@ -3,6 +3,8 @@
 #include "FlashService.h"
 #include "OutputsService.h"
 #include "ErrorMemoryService.h"
+#include "AngleService.h"
+#include "MisuseService.h"
 #include "Profile.h"
 
 #include <algorithm>
@@ -52,6 +54,12 @@ MorAnswer ReadLocalId(const ControllerData& data, const Bytes& body) {
     }
     if (data.bootBlock) {
         return Refused(body[0]);
+    }
+    if (auto angles = AnswerMorAngleRead(data, body)) {
+        return *angles;
+    }
+    if (auto misuse = AnswerMisuseRead(data, body)) {
+        return *misuse;
     }
     if (id == mor::kCurrentValuesId) {
         answer.insert(answer.end(), data.currentValues.begin(), data.currentValues.end());
@@ -143,6 +151,8 @@ MorAnswer AnswerMorRequest(ControllerData& data, const Bytes& telegram) {
         return application ? AnswerMorIoControl(data, body) : Refused(service);
     case mor::kClearErrorMemory:
         return application ? ClearMorErrorMemory(data) : Refused(service);
+    case mor::kClearMisuse:
+        return application ? ClearMisuse(data, body) : Refused(service);
     default:
         return IsFlashRequest(body) ? AnswerFlashRequest(data, body) : Refused(service);
     }

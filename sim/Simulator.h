@@ -80,6 +80,11 @@ class Simulator {
     std::vector<Bytes> MorErrorRecords() const;
     bool SetKelmErrorBlock(const Bytes& block);
     Bytes KelmErrorBlock() const;
+    // Raw values of the angle sensors; MOR also the display mode byte of its angle answer.
+    void SetAngleSensors(std::uint16_t bending, std::uint16_t steering, std::uint8_t displayMode = 0);
+    // MOR misuse record of function 1 or 2: the data bytes after the local id (9 or 10 bytes).
+    void SetMisuseRecord(int function, const Bytes& data);
+    Bytes MisuseRecord(int function) const;
 
     // A fault replaces one of its kind; "drop-after" counts answers from the moment it is set.
     void SetFault(const Fault& fault);

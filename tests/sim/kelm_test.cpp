@@ -32,7 +32,8 @@ class KelmSim : public SimFixture {
 TEST_F(KelmSim, AnswersWithoutEchoByteExact) {
     EXPECT_EQ(Ask(Request(0x3E, {})), Answer(0x7E, {}));
     EXPECT_EQ(Ask(Request(0x1A, {})), Answer(0x5A, {'K', 'E', 'L', '2', '5', '3'}));
-    EXPECT_EQ(Ask(Request(0x31, {})), Answer(0x7F, {0x31}));
+    EXPECT_EQ(Ask(Request(0x31, {})), Answer(0x71, {0x01, 0xC7, 0x01, 0xC7})) << "angle sensors at 455";
+    EXPECT_EQ(Ask(Request(0x32, {})), Answer(0x7F, {0x32}));
     EXPECT_EQ(Ask(Request(0x20, {})), Answer(0x60, {}));
     // The stop ended the session: no answer until the next wake-up.
     client->Write(Request(0x3E, {}));

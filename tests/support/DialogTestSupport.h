@@ -7,6 +7,8 @@
 #include "ScriptedUiServices.h"
 #include "TextServer.h"
 
+#include "ModalScript.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -22,44 +24,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-// What RunModal returns when the script left the dialog open.
-inline constexpr int kStillOpen = -1;
-
-// Runs the dialog modally; the script runs inside its loop. A dialog the script leaves open is
-// ended with kStillOpen.
-inline int RunModal(QDialog& dialog, std::function<void()> script) {
-    QTimer::singleShot(0, &dialog, [&dialog, script = std::move(script)] {
-        if (!dialog.isVisible()) {
-            return;
-        }
-        script();
-        if (dialog.isVisible()) {
-            dialog.done(kStillOpen);
-        }
-    });
-    return dialog.exec();
-}
-
-// Runs the script on the next dialog of class T that shows, once; the script must close it.
-template <class T> void OnNextDialog(std::function<void(T&)> script) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, script = std::move(script)] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                script(*dialog);
-                return;
-            }
-        }
-    });
-    timer->start(1);
-}
-
-template <class Control> Control* Find(QWidget* dialog, int id) {
-    return dialog->findChild<Control*>(QString::number(id));
-}
 
 class DialogTest : public testing::Test {
   protected:

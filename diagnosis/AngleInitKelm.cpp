@@ -1,0 +1,213 @@
+#include "AngleInitKelm.h"
+
+#include "CommunicationClass.h"
+#include "Conversion.h"
+#include "Globals.h"
+#include "Messages.h"
+#include "ParamDatabase.h"
+#include "UiServices.h"
+#include "WindowHandle.h"
+
+namespace {
+
+constexpr std::size_t kImageAnswerSize = 512;
+constexpr std::int16_t kImageFrames = 26;
+constexpr int kImageBufferSize = 256;
+constexpr int kShownDecimals = 2;
+constexpr int kSteeringSensorKey = 80;
+constexpr double kSteeringSensorFitted = 1;
+
+constexpr UINT kTextDigits = 12513;
+constexpr char kTextModifyFailed[] = "Unable to modify parameters!";
+constexpr char kTextPackFailed[] = "Unable to initialize send data! Unable to transfer parameters!";
+
+constexpr CalibrationKeys kBendingKeys{3, 4, 5};
+constexpr CalibrationKeys kSteeringKeys{6, 7, 8};
+
+QString Digits(int raw) {
+    return QString::fromStdString(FormatFixed(raw, kShownDecimals));
+}
+
+} // namespace
+
+CAngleInitKelmDlg::CAngleInitKelmDlg(QWidget* parent) : CAngleInitDlgBase(parent) {
+    setObjectName("CAngleInitKelmDlg");
+}
+
+bool CAngleInitKelmDlg::OnInitDialog() {
+    if (!BeginInitDialog()) {
+        return false;
+    }
+    SetUnitLabels({kBendingFields.storedUnit, kBendingFields.currentUnit, kSteeringFields.storedUnit,
+                   kSteeringFields.currentUnit},
+                  kTextDigits);
+    Ui().BeginWaitCursor();
+    m_waitCursor = true;
+    if (g_ParamDatabase.AreParametersRead()) {
+        ShowStoredCalibration();
+    } else {
+        PostMessage(m_hWnd, WM_PARAM_READ_NEXT, 0, 0);
+    }
+    return true;
+}
+
+void CAngleInitKelmDlg::done(int result) {
+    EndWaitCursor();
+    CAngleInitDlgBase::done(result);
+}
+
+void CAngleInitKelmDlg::EndWaitCursor() {
+    if (m_waitCursor) {
+        m_waitCursor = false;
+        Ui().EndWaitCursor();
+    }
+}
+
+void CAngleInitKelmDlg::OnFamilyMessage(UINT msg, WPARAM) {
+    switch (msg) {
+    case WM_PARAM_READ_NEXT:
+        OnReadParameters();
+        break;
+    case WM_PARAM_BLOCK_RECEIVED:
+        OnParameterBlockReceived();
+        break;
+    case WM_PARAM_WRITTEN:
+        OnParametersWritten();
+        break;
+    case WM_PARAM_WRITE_END:
+        OnAngleTransferDone();
+        break;
+    default:
+        break;
+    }
+}
+
+void CAngleInitKelmDlg::OnReadParameters() {
+    g_pComm->BuildReadKelmParameters();
+    StartRequest(WM_PARAM_BLOCK_RECEIVED);
+}
+
+void CAngleInitKelmDlg::OnParameterBlockReceived() {
+    if (!TakeCompletion(WM_PARAM_BLOCK_RECEIVED)) {
+        return;
+    }
+    const int length = g_pComm->GetReceivedLength();
+    const std::vector<BYTE> frames = CopyAnswer(kImageAnswerSize);
+    if (g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kImageFrames)) {
+        ShowStoredCalibration();
+    }
+    EndWaitCursor();
+}
+
+// Shows the stored values of the keys in the fields (middle, left, right); FALSE at a missing key.
+BOOL CAngleInitKelmDlg::ShowKeys(const CalibrationKeys& keys, const AngleFieldIds& fields) {
+    const std::pair<int, int> shown[] = {
+        {keys.centre, fields.stored[1]}, {keys.minimum, fields.stored[0]}, {keys.maximum, fields.stored[2]}};
+    for (const auto& [key, field] : shown) {
+        NumValueRec number;
+        std::string text;
+        if (!g_ParamDatabase.GetNumValue(key, &number, &text)) {
+            return FALSE;
+        }
+        SetField(field, QString::fromStdString(text));
+    }
+    return TRUE;
+}
+
+void CAngleInitKelmDlg::ShowStoredCalibration() {
+    NumValueRec sensor;
+    if (ShowKeys(kBendingKeys, kBendingFields) && ShowKeys(kSteeringKeys, kSteeringFields) &&
+        g_ParamDatabase.GetNumValue(kSteeringSensorKey, &sensor, nullptr)) {
+        m_steeringSensorFitted = sensor.Val_Data == kSteeringSensorFitted;
+        EnableButton(IDC_INIT_STEERING, m_steeringSensorFitted != FALSE);
+    }
+    EndWaitCursor();
+}
+
+void CAngleInitKelmDlg::RequestAngles() {
+    g_pComm->BuildReadKelmAngles();
+}
+
+std::optional<AngleReading> CAngleInitKelmDlg::TakeAngleAnswer() {
+    const std::vector<BYTE> copied = CopyAnswer(kAngleAnswerSize);
+    std::array<BYTE, kAngleAnswerSize> answer{};
+    std::copy(copied.begin(), copied.end(), answer.begin());
+    return DecodeKelmAngles(answer);
+}
+
+int CAngleInitKelmDlg::BendingValue(const AngleReading& reading) const {
+    return reading.bending;
+}
+
+QString CAngleInitKelmDlg::BendingText(const AngleReading& reading) const {
+    return Digits(reading.bending);
+}
+
+std::optional<double> CAngleInitKelmDlg::BendingLevel(const AngleReading& reading) const {
+    return reading.bending;
+}
+
+QString CAngleInitKelmDlg::SteeringText(int raw) const {
+    return Digits(raw);
+}
+
+double CAngleInitKelmDlg::SteeringLevel(int raw) const {
+    return raw;
+}
+
+void CAngleInitKelmDlg::OnStore() {
+    StopPoll();
+    m_step = AngleStep::Finished;
+    for (int id : {IDC_INIT_BENDING, IDC_INIT_STEERING, IDC_STORE_ANGLES, IDC_START_INIT, IDC_CANCEL_INIT}) {
+        EnableButton(id, false);
+    }
+    g_IncludeAngleInit = TRUE;
+    if (!SetCalibrationParameters()) {
+        Ui().MessageBox(kTextModifyFailed);
+        ShowIdleButtons();
+        return;
+    }
+    BYTE image[kImageBufferSize] = {};
+    int length = 0;
+    if (!g_ParamDatabase.PackKelmParameters(image, kImageBufferSize, &length)) {
+        Ui().MessageBox(kTextPackFailed);
+        ShowIdleButtons();
+        return;
+    }
+    g_pComm->BuildWriteKelmParameters(image, length);
+    StartRequest(WM_PARAM_WRITTEN);
+}
+
+BOOL CAngleInitKelmDlg::SetCalibrationParameters() {
+    const bool bending = m_mode == AngleMode::Bending;
+    const CalibrationKeys& keys = bending ? kBendingKeys : kSteeringKeys;
+    const Extremes& extremes = bending ? m_bending : m_steering;
+    const std::pair<int, int> values[] = {{keys.centre, bending ? m_straightBending : m_steeringCentre},
+                                          {keys.minimum, extremes.minimum},
+                                          {keys.maximum, extremes.maximum}};
+    for (const auto& [key, value] : values) {
+        if (!g_ParamDatabase.SetNumValue(key, key, value, TRUE)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CAngleInitKelmDlg::OnParametersWritten() {
+    if (!TakeCompletion(WM_PARAM_WRITTEN)) {
+        return;
+    }
+    CopyAnswer(0);
+    PostAwaited(WM_PARAM_WRITE_END);
+}
+
+void CAngleInitKelmDlg::OnAngleTransferDone() {
+    if (!TakeCompletion(WM_PARAM_WRITE_END)) {
+        return;
+    }
+    m_step = AngleStep::Idle;
+    HideStatus();
+    ShowIdleButtons();
+    ClearCurrentFields();
+    PostMessage(m_hWnd, WM_PARAM_READ_NEXT, 0, 0);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// "Initialising angles" of the KELM family: the calibration is kept as parameters 3 to 8 of the
+// parameter image, in raw digits, and a store writes the whole image.
+#include "AngleInitDlg.h"
+
+// Keys of a stored calibration: straight (centre), minimum (left), maximum (right).
+struct CalibrationKeys {
+    int centre;
+    int minimum;
+    int maximum;
+};
+
+class CAngleInitKelmDlg : public CAngleInitDlgBase {
+    Q_OBJECT
+  public:
+    explicit CAngleInitKelmDlg(QWidget* parent);
+
+    void OnStore() override;
+    void done(int result) override;
+
+  protected:
+    bool OnInitDialog() override;
+    void RequestAngles() override;
+    std::optional<AngleReading> TakeAngleAnswer() override;
+    int BendingValue(const AngleReading& reading) const override;
+    QString BendingText(const AngleReading& reading) const override;
+    std::optional<double> BendingLevel(const AngleReading& reading) const override;
+    QString SteeringText(int raw) const override;
+    double SteeringLevel(int raw) const override;
+    void OnFamilyMessage(UINT msg, WPARAM wParam) override;
+
+  private:
+    void OnReadParameters();
+    void OnParameterBlockReceived();
+    void ShowStoredCalibration();
+    BOOL ShowKeys(const CalibrationKeys& keys, const AngleFieldIds& fields);
+    // Stores the values of the angle just initialised into its three parameters.
+    BOOL SetCalibrationParameters();
+    void OnParametersWritten();
+    void OnAngleTransferDone();
+    void EndWaitCursor();
+
+    bool m_waitCursor = false;
+};
