@@ -11,7 +11,8 @@ constexpr int kBandDivisor = 20;
 constexpr int kMarginDivisor = 10;
 constexpr int kFontPoints = 10;
 constexpr int kPointsPerInch = 72;
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs | Qt::TextDontClip;
+constexpr int kTextFlags =
+    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs | Qt::TextDontClip;
 constexpr int kBandFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
 
 // Length of the shortest beginning of text whose height reaches limit (monotonic in the length).
@@ -85,7 +86,8 @@ bool PrintSections(QPrinter& printer, const PrintJob& job) {
     const int margin = width / kMarginDivisor;
     const QRect body(margin, band, width - margin, height - 2 * band);
     const MeasureText measure = [&painter, &body](const QString& text) {
-        return painter.boundingRect(QRect(body.left(), body.top(), body.width(), 0), kTextFlags, text).height();
+        return painter.boundingRect(QRect(body.left(), body.top(), body.width(), 0), kTextFlags, text)
+            .height();
     };
 
     std::vector<QString> sections;

@@ -20,8 +20,8 @@ std::vector<QString> PaginateSections(const std::vector<QString>& sections, int 
 
 struct PrintJob {
     std::string documentName;
-    std::string versionText;    // header band of every page
-    std::string pageLabel;      // footer band, followed by the page number
+    std::string versionText; // header band of every page
+    std::string pageLabel;   // footer band, followed by the page number
     std::vector<std::string> sections;
 };
 

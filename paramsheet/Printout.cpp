@@ -33,7 +33,8 @@ std::string ProposedPrintFileName(const std::tm& date) {
     return std::string(text.data(), length) + ".apf";
 }
 
-std::vector<std::string> PrintoutSections(const std::string& headerBlock, const std::vector<std::string>& reports) {
+std::vector<std::string> PrintoutSections(const std::string& headerBlock,
+                                          const std::vector<std::string>& reports) {
     std::vector<std::string> sections = reports.empty() ? std::vector<std::string>{""} : reports;
     sections.front().insert(0, headerBlock);
     return sections;

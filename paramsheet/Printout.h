@@ -17,7 +17,8 @@ std::string ProposedPrintFileName(const std::tm& date);
 
 // The sections of a printout: the header block together with the first report, then one section
 // per further report.
-std::vector<std::string> PrintoutSections(const std::string& headerBlock, const std::vector<std::string>& reports);
+std::vector<std::string> PrintoutSections(const std::string& headerBlock,
+                                          const std::vector<std::string>& reports);
 
 // The whole printout text of its sections.
 std::string JoinSections(const std::vector<std::string>& sections);

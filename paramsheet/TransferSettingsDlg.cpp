@@ -73,8 +73,9 @@ CTransferSettingsDlg::CTransferSettingsDlg(QWidget* parent)
     auto* modifiedGroup = NewControl<QGroupBox>(this, kLastModifiedGroupId);
     modifiedGroup->setTitle("Last modified");
     auto* modifiedLayout = new QGridLayout(modifiedGroup);
-    const std::array<std::pair<int, const char*>, 3> labels{
-        {{kUserLabelId, "User:"}, {kTimeLabelId, "Time of last modification:"}, {kHourLabelId, "at operation hour:"}}};
+    const std::array<std::pair<int, const char*>, 3> labels{{{kUserLabelId, "User:"},
+                                                             {kTimeLabelId, "Time of last modification:"},
+                                                             {kHourLabelId, "at operation hour:"}}};
     const std::array<QLabel*, 3> values{m_userText, m_timeText, m_hourText};
     for (int row = 0; row < static_cast<int>(labels.size()); ++row) {
         auto* label = NewControl<QLabel>(modifiedGroup, labels[row].first);

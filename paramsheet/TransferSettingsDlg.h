@@ -20,9 +20,11 @@ class CTransferSettingsDlg : public CDialogBase {
   public:
     explicit CTransferSettingsDlg(QWidget* parent);
 
+    // OK: takes the settings over for the run and writes the configuration file.
+    void accept() override;
+
   protected:
     bool OnInitDialog() override;
-    void accept() override;
 
   private:
     void OnOnlyChangedClicked();
