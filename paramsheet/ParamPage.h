@@ -1,0 +1,150 @@
+#pragma once
+// The engine of the parameter pages. A page is a PageTable plus hooks: the engine builds the
+// controls, loads the values when WM_PAGE_LOAD arrives after the controls exist, shows labels,
+// units and range tips, refuses out-of-range input (beep, focus, selection), stores the changed
+// values in the page's order, re-reads them, and writes the page's printout block.
+//
+// A page class:
+//     class CMyPage : public CParamPage {
+//       public:
+//         CMyPage() : CParamPage(MyPageTable()) {}   // the table lives as long as the program
+//         BOOL CheckSomething() { return CheckField(1680); }
+//       protected:
+//         void OnBoxClicked(int box) override;         // rules of its own, where it has any
+//     };
+// The hooks below are called at fixed points of the engine's steps; each one's default does
+// nothing. The engine's steps (ReadFields, StoreField, CheckField, ...) are there for pages whose
+// own rules replace a whole step.
+#include "ParamPageBase.h"
+#include "ParamPageTable.h"
+#include "ParamRecords.h"
+#include "PropertyPage.h"
+
+#include <map>
+#include <string>
+
+class CLabelEditor;
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+
+// Texts of the page engine.
+inline constexpr UINT kTextParameterMissing = 10070;
+inline constexpr UINT kTextPointMissing = 10292;
+inline constexpr UINT kTextRange = 10277;
+inline constexpr UINT kTextMinimum = 10279;
+inline constexpr UINT kTextMaximum = 10280;
+inline constexpr UINT kTextEnabled = 10739;
+inline constexpr UINT kTextDisabled = 10740;
+// The unit label of unit code u shows text kUnitTextBase + u.
+inline constexpr UINT kUnitTextBase = 12499;
+// Size of the pages' dialog templates, in dialog units.
+inline constexpr QSize kPageTemplateSize{365, 210};
+
+class CParamPage : public CPropertyPage, public CParamPageBase {
+  public:
+    explicit CParamPage(const PageTable& table);
+    ~CParamPage() override;
+
+    // WM_PAGE_LOAD: reads the values and shows them; FALSE when a parameter is missing.
+    BOOL OnPageLoad();
+    // The range checks in the page's order; FALSE at the first refused edit.
+    virtual BOOL ValidateAll();
+    // Writes the changed values within range into the parameter database, in the page's order.
+    virtual BOOL StoreValues();
+    BOOL ReloadValues() override;
+    BOOL AppendReport(std::string& text) override;
+
+    // The range check of one edit: FALSE (beep, focus, selection) when refused.
+    BOOL CheckField(int edit);
+    // Sets the labels, captions and unit labels and marks what may not be edited.
+    BOOL ApplyTexts();
+    void BuildRangeTips();
+    void CommitLabelEdit();
+    void BeginLabelEdit(int ctrlId, UINT textId);
+
+    // The range text of a number or a curve axis as the last load built it.
+    QString RangeText(RangeSource range) const;
+
+  protected:
+    // The load does nothing when this gives FALSE.
+    virtual BOOL CanLoad() { return TRUE; }
+    // After each field has been read (load and reload).
+    virtual void OnFieldRead(const PageField&) {}
+    // After the fields, for values the table does not describe; FALSE ends like a missing field.
+    virtual BOOL ReadOwnValues() { return TRUE; }
+    // The last step of a successful load.
+    virtual void OnLoaded() {}
+    // A ReloadValues of a page that is not loaded.
+    virtual void OnReloadUnloaded() {}
+    // After a click on a check box has been taken (outside the language-generation mode).
+    virtual void OnBoxClicked(int) {}
+    // TRUE: a click on a check box is taken (or opens the label editor) only once loaded.
+    virtual BOOL BoxesNeedLoad() const { return FALSE; }
+    // After the table's fields, for values the table does not describe.
+    virtual BOOL StoreOwnValues() { return TRUE; }
+    // TRUE: the printout always comes from the controls (FALSE without them).
+    virtual BOOL ReportFromControls() const { return FALSE; }
+
+    // Steps of the engine.
+    BOOL ReadFields();
+    BOOL ReadField(const PageField& field);
+    BOOL StoreField(const PageField& field);
+    void ApplyEnableRules();
+    // Beep; the edit takes the focus with its text selected.
+    void Refuse(int edit);
+
+    const PageTable& Table() const { return m_table; }
+    const PageField* FieldOfControl(int control) const;
+    const PageField* FieldOfKey(int key) const;
+    NumValueRec* ValueCopy(int key);
+    CurveRec* CurveCopy(int key);
+    QLineEdit* Edit(int id) const;
+    QComboBox* Combo(int id) const;
+    QAbstractButton* Box(int id) const;
+    // The number an edit holds: its leading decimal number, or for an identifier its hexadecimal one.
+    double EditValue(int edit) const;
+    // The range of an edit: its number's or its curve axis's minimum and maximum.
+    bool EditRange(int edit, double* minimum, double* maximum) const;
+    BOOL IsBoxChecked(int box) const;
+    void SetBox(int box, BOOL checked);
+    CLabelEditor* LabelEditor() const { return m_labelEditor; }
+
+    void CreateControls() override;
+    BOOL OnInitDialog() override;
+    BOOL OnKillActive() override;
+    void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct AxisView;
+    void ShowNumber(const PageField& field, const std::string& text);
+    void ShowCombo(const PageField& field, double value);
+    void ShowFlag(const PageField& field, double value);
+    void ShowCurve(const PageField& field);
+    BOOL StoreNumber(const PageField& field, double value);
+    BOOL StoreCombo(const PageField& field);
+    BOOL StoreFlag(const PageField& field);
+    BOOL StoreString(const PageField& field);
+    BOOL StoreCurve(const PageField& field);
+    BOOL UnitCode(RangeSource unitOf, BYTE* code) const;
+    BOOL FillLabelTable();
+    void OnCheckClicked(int box);
+    QString BuildRangeText(RangeSource range) const;
+    BOOL ReportLineText(const ReportLine& line, std::string* out) const;
+    BOOL ValueText(int control, std::string* text) const;
+    BOOL FlagState(int box, BOOL* set) const;
+    BOOL CurveRowText(const ReportLine& line, std::string* text) const;
+
+    const PageTable& m_table;
+    std::map<int, NumValueRec> m_values;
+    std::map<int, CurveRec> m_curves;
+    std::map<int, std::string> m_strings;
+    // Check boxes: the state the page takes as the user's, and the state last read or written.
+    std::map<int, BOOL> m_boxes;
+    std::map<int, BOOL> m_storedBoxes;
+    std::map<std::pair<int, int>, QString> m_rangeTexts;
+    CLabelEditor* m_labelEditor = nullptr;
+    BOOL m_labelTableFilled = FALSE;
+    BOOL m_checking = FALSE;
+};
