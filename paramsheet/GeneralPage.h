@@ -19,7 +19,7 @@ class CGeneralPage : public CParamPage {
     void OnLoaded() override;
     void OnReloadUnloaded() override;
     void OnBoxClicked(int box) override;
+    void OnComboSelected(int combo) override;
     BOOL BoxesNeedLoad() const override { return TRUE; }
     BOOL ReportFromControls() const override { return TRUE; }
-    void CreateControls() override;
 };

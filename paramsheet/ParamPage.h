@@ -79,6 +79,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     virtual void OnReloadUnloaded() {}
     // After a click on a check box has been taken (outside the language-generation mode).
     virtual void OnBoxClicked(int) {}
+    // The user chose an item of a combo box.
+    virtual void OnComboSelected(int) {}
     // TRUE: a click on a check box is taken (or opens the label editor) only once loaded.
     virtual BOOL BoxesNeedLoad() const { return FALSE; }
     // After the table's fields, for values the table does not describe.
@@ -91,6 +93,9 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL ReadField(const PageField& field);
     BOOL StoreField(const PageField& field);
     void ApplyEnableRules();
+    // A click on a check box: the label editor in the language-generation mode; otherwise the
+    // state is taken when the box's parameter may be edited, else the box springs back.
+    void TakeBoxClick(int box);
     // Beep; the edit takes the focus with its text selected.
     void Refuse(int edit);
 
@@ -117,7 +122,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    struct AxisView;
     void ShowNumber(const PageField& field, const std::string& text);
     void ShowCombo(const PageField& field, double value);
     void ShowFlag(const PageField& field, double value);
@@ -129,7 +133,9 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL StoreCurve(const PageField& field);
     BOOL UnitCode(RangeSource unitOf, BYTE* code) const;
     BOOL FillLabelTable();
-    void OnCheckClicked(int box);
+    UINT BoxCaption(int box) const;
+    // The printout shows what the controls show.
+    bool FromControls() const;
     QString BuildRangeText(RangeSource range) const;
     BOOL ReportLineText(const ReportLine& line, std::string* out) const;
     BOOL ValueText(int control, std::string* text) const;

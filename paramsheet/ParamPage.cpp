@@ -1,0 +1,1095 @@
+#include "ParamPage.h"
+
+#include "Conversion.h"
+#include "DialogTexts.h"
+#include "Globals.h"
+#include "LabelEditor.h"
+#include "Messages.h"
+#include "ParamDatabase.h"
+#include "TextServer.h"
+#include "UiServices.h"
+#include "WindowHandle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include <cstdlib>
+#include <cstdio>
+
+namespace {
+
+constexpr int kStarLine = 76;
+constexpr int kRangeNumberSize = 31;
+constexpr int kReportPointSize = 16;
+constexpr WORD kFlagWordMask = 0xFFFF;
+
+std::string LoadText(UINT id) { return g_pTextServer->LoadText(id); }
+
+std::string StarLines() {
+    const std::string stars(kStarLine, '*');
+    return stars + "\r\n" + stars + "\r\n";
+}
+
+long long Truncated(double value) { return static_cast<long long>(value); }
+
+std::string IdentifierText(double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(Truncated(value)));
+    return text;
+}
+
+bool Holds(double value, Relation relation, double other) {
+    switch (relation) {
+    case Relation::Less:
+        return value < other;
+    case Relation::LessEqual:
+        return value <= other;
+    case Relation::Greater:
+        return value > other;
+    case Relation::GreaterEqual:
+        return value >= other;
+    }
+    return false;
+}
+
+const std::string& AxisList(const CurveRec& curve, int axis) {
+    return axis == 0 ? curve.Val_Data_Dim1 : axis == 1 ? curve.Val_Data_Dim2 : curve.Val_Data_Dim3;
+}
+
+std::string& AxisList(CurveRec& curve, int axis) {
+    return axis == 0 ? curve.Val_Data_Dim1 : axis == 1 ? curve.Val_Data_Dim2 : curve.Val_Data_Dim3;
+}
+
+BYTE AxisDecimals(const CurveRec& curve, int axis) {
+    return axis == 0 ? curve.Val_PrecX : axis == 1 ? curve.Val_PrecY : curve.Val_PrecZ;
+}
+
+int AxisFormat(const CurveRec& curve, int axis) {
+    return axis == 0 ? curve.Val_Format_Dim1 : axis == 1 ? curve.Val_Format_Dim2 : curve.Val_Format_Dim3;
+}
+
+void AxisRange(const CurveRec& curve, int axis, double* minimum, double* maximum) {
+    *minimum = axis == 0 ? curve.Val_Min_X : axis == 1 ? curve.Val_Min_Y : curve.Val_Min_Z;
+    *maximum = axis == 0 ? curve.Val_Max_X : axis == 1 ? curve.Val_Max_Y : curve.Val_Max_Z;
+}
+
+bool IsEditField(FieldKind kind) {
+    return kind == FieldKind::Number || kind == FieldKind::Identifier || kind == FieldKind::String;
+}
+
+bool IsCurveField(FieldKind kind) { return kind == FieldKind::Curve || kind == FieldKind::Map; }
+
+// The axis and index of a point edit of a curve field, or false.
+bool FindPoint(const PageField& field, int edit, int* axis, int* index) {
+    for (int a = 0; a < 3; ++a) {
+        const auto& points = field.points[a];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (points[i] == edit) {
+                *axis = a;
+                *index = static_cast<int>(i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SetControlText(QWidget* control, const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        group->setTitle(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(text);
+    }
+}
+
+QWidget* NewPageControl(QWidget* page, const PageControl& control) {
+    const QString text = QString::fromUtf8(control.templateText);
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case ControlKind::Label:
+    case ControlKind::CentredText: {
+        auto* label = new QLabel(text, page);
+        if (control.kind == ControlKind::CentredText) {
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        }
+        widget = label;
+        break;
+    }
+    case ControlKind::GroupBox:
+        widget = new QGroupBox(text, page);
+        break;
+    case ControlKind::Edit:
+    case ControlKind::DigitsEdit: {
+        auto* edit = new QLineEdit(page);
+        if (control.maxChars > 0) {
+            edit->setMaxLength(control.maxChars);
+        }
+        if (control.kind == ControlKind::DigitsEdit) {
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+        }
+        widget = edit;
+        break;
+    }
+    case ControlKind::ComboList:
+    case ControlKind::ComboEdit: {
+        auto* combo = new QComboBox(page);
+        combo->setEditable(control.kind == ControlKind::ComboEdit);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        for (const ComboItem& item : control.items) {
+            combo->addItem(QString::fromUtf8(item.text));
+        }
+        if (control.kind == ControlKind::ComboEdit) {
+            combo->setEditText(QString());
+        } else {
+            combo->setCurrentIndex(-1);
+        }
+        widget = combo;
+        break;
+    }
+    case ControlKind::CheckBox:
+        widget = new QCheckBox(text, page);
+        break;
+    }
+    widget->setObjectName(QString::number(control.id));
+    widget->setGeometry(DialogUnitsToPixels(control.rect));
+    if (control.kind == ControlKind::GroupBox) {
+        widget->lower();
+    }
+    return widget;
+}
+
+} // namespace
+
+CParamPage::CParamPage(const PageTable& table) : CPropertyPage(table.templateId, kPageTemplateSize), m_table(table) {
+    m_strTitle = QString::fromStdString(LoadText(table.titleText));
+    UseTitle(&m_strTitle);
+    m_bTooltipCreated = FALSE;
+    m_bValuesLoaded = FALSE;
+}
+
+CParamPage::~CParamPage() = default;
+
+void CParamPage::CreateControls() {
+    for (const PageControl& control : m_table.controls) {
+        QWidget* widget = NewPageControl(this, control);
+        if (control.kind == ControlKind::CheckBox) {
+            connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this,
+                    [this, id = control.id] { TakeBoxClick(id); });
+        }
+        if (control.kind == ControlKind::ComboList || control.kind == ControlKind::ComboEdit) {
+            connect(static_cast<QComboBox*>(widget), &QComboBox::activated, this,
+                    [this, id = control.id] { OnComboSelected(id); });
+        }
+    }
+    for (const FieldCheck& check : m_table.checks) {
+        if (check.onKillFocus) {
+            if (QLineEdit* edit = Edit(check.edit)) {
+                edit->installEventFilter(this);
+            }
+        }
+    }
+}
+
+// ParamPageOnInitDialog: the tooltip, and the load once the page's activation has ended.
+BOOL CParamPage::OnInitDialog() {
+    if (!m_bTooltipCreated) {
+        m_bTooltipCreated = TRUE;
+    }
+    if (g_LanguageEditMode && !m_labelEditor) {
+        m_labelEditor = new CLabelEditor(this, m_table.titleText, [this] { ApplyTexts(); });
+    }
+    PostMessage(Handle(), WM_PAGE_LOAD, 0, 0);
+    return TRUE;
+}
+
+BOOL CParamPage::OnKillActive() { return ValidateAll(); }
+
+void CParamPage::OnMessage(UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_PAGE_LOAD) {
+        OnPageLoad();
+    }
+}
+
+bool CParamPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !m_checking) {
+        CheckField(watched->objectName().toInt());
+    }
+    return false;
+}
+
+// ---- load and reload
+
+BOOL CParamPage::OnPageLoad() {
+    if (!CanLoad()) {
+        return FALSE;
+    }
+    if (!ReadFields()) {
+        return FALSE;
+    }
+    ApplyTexts();
+    if (g_LanguageEditMode && !FillLabelTable()) {
+        return FALSE;
+    }
+    ApplyEnableRules();
+    BuildRangeTips();
+    m_bValuesLoaded = TRUE;
+    OnLoaded();
+    return TRUE;
+}
+
+BOOL CParamPage::ReloadValues() {
+    if (!m_bValuesLoaded) {
+        OnReloadUnloaded();
+        return TRUE;
+    }
+    if (!ReadFields()) {
+        return FALSE;
+    }
+    ApplyEnableRules();
+    m_bValuesLoaded = TRUE;
+    return TRUE;
+}
+
+BOOL CParamPage::ReadFields() {
+    for (const PageField& field : m_table.fields) {
+        if (!ReadField(field)) {
+            ShowTextMessage(kTextParameterMissing);
+            return FALSE;
+        }
+        OnFieldRead(field);
+    }
+    if (!ReadOwnValues()) {
+        ShowTextMessage(kTextParameterMissing);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CParamPage::ReadField(const PageField& field) {
+    switch (field.kind) {
+    case FieldKind::Number:
+    case FieldKind::Identifier: {
+        NumValueRec copy;
+        std::string text;
+        if (!g_ParamDatabase.GetNumValue(field.key, &copy, &text)) {
+            return FALSE;
+        }
+        m_values[field.key] = copy;
+        ShowNumber(field, field.kind == FieldKind::Identifier ? IdentifierText(copy.Val_Data) : text);
+        return TRUE;
+    }
+    case FieldKind::Combo:
+    case FieldKind::Switch:
+    case FieldKind::Flag: {
+        NumValueRec copy;
+        if (!g_ParamDatabase.GetNumValue(field.key, &copy, nullptr)) {
+            return FALSE;
+        }
+        m_values[field.key] = copy;
+        if (field.kind == FieldKind::Combo) {
+            ShowCombo(field, copy.Val_Data);
+        } else if (field.kind == FieldKind::Switch) {
+            SetBox(field.control, Truncated(copy.Val_Data) != 0);
+            m_storedBoxes[field.control] = IsBoxChecked(field.control);
+        } else {
+            ShowFlag(field, copy.Val_Data);
+        }
+        return TRUE;
+    }
+    case FieldKind::String: {
+        std::string text;
+        if (!g_ParamDatabase.GetStringValue(field.key, &text)) {
+            return FALSE;
+        }
+        m_strings[field.key] = text;
+        ShowNumber(field, text);
+        return TRUE;
+    }
+    case FieldKind::Curve:
+    case FieldKind::Map: {
+        CurveRec curve;
+        if (!g_ParamDatabase.GetCurve(field.key, &curve)) {
+            return FALSE;
+        }
+        m_curves[field.key] = curve;
+        ShowCurve(field);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+void CParamPage::ShowNumber(const PageField& field, const std::string& text) {
+    if (QLineEdit* edit = Edit(field.control)) {
+        edit->setText(QString::fromStdString(text));
+    }
+}
+
+// The first item that begins with the text of the value; a value without a text keeps the selection.
+void CParamPage::ShowCombo(const PageField& field, double value) {
+    QComboBox* combo = Combo(field.control);
+    const PageControl* control = nullptr;
+    for (const PageControl& candidate : m_table.controls) {
+        if (candidate.id == field.control) {
+            control = &candidate;
+        }
+    }
+    if (!combo || !control) {
+        return;
+    }
+    for (const ComboItem& item : control->items) {
+        if (item.value != Truncated(value)) {
+            continue;
+        }
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemText(i).startsWith(QString::fromUtf8(item.text), Qt::CaseInsensitive)) {
+                combo->setCurrentIndex(i);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+void CParamPage::ShowFlag(const PageField& field, double value) {
+    const long long word = Truncated(value);
+    for (const FlagBit& bit : field.bits) {
+        SetBox(bit.box, (word & bit.mask) != 0);
+        m_storedBoxes[bit.box] = IsBoxChecked(bit.box);
+    }
+}
+
+void CParamPage::ShowCurve(const PageField& field) {
+    const CurveRec& curve = m_curves[field.key];
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto& points = field.points[axis];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const auto item = GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
+            if (!item) {
+                ShowTextMessage(kTextPointMissing);
+            }
+            if (QLineEdit* edit = Edit(points[i])) {
+                edit->setText(item ? QString::fromStdString(*item) : QString());
+            }
+        }
+    }
+}
+
+// ---- texts, units, tips
+
+BOOL CParamPage::UnitCode(RangeSource unitOf, BYTE* code) const {
+    int format = 0;
+    if (unitOf.axis < 0) {
+        const auto value = m_values.find(unitOf.key);
+        if (value == m_values.end()) {
+            return FALSE;
+        }
+        format = value->second.Val_Format;
+    } else {
+        const auto curve = m_curves.find(unitOf.key);
+        if (curve == m_curves.end()) {
+            return FALSE;
+        }
+        format = AxisFormat(curve->second, unitOf.axis);
+    }
+    return g_ParamDatabase.GetUnitId(format, code);
+}
+
+BOOL CParamPage::ApplyTexts() {
+    for (const PageText& text : m_table.texts) {
+        if (QWidget* control = GetDlgItem(text.control)) {
+            SetControlText(control, QString::fromStdString(LoadText(text.text)));
+        }
+    }
+    for (const PageField& field : m_table.fields) {
+        for (const FlagBit& bit : field.bits) {
+            if (QWidget* box = GetDlgItem(bit.box)) {
+                SetControlText(box, QString::fromStdString(LoadText(bit.caption)));
+            }
+        }
+    }
+    for (const UnitText& unit : m_table.units) {
+        BYTE code = 0;
+        if (!UnitCode(unit.unitOf, &code)) {
+            ShowTextMessage(kTextParameterMissing);
+            return FALSE;
+        }
+        if (QWidget* control = GetDlgItem(unit.control)) {
+            SetControlText(control, QString::fromStdString(LoadText(kUnitTextBase + code)));
+        }
+    }
+    for (const PageField& field : m_table.fields) {
+        if (g_ParamDatabase.IsParameterEditable(field.key)) {
+            continue;
+        }
+        std::vector<int> edits;
+        if (IsEditField(field.kind)) {
+            edits.push_back(field.control);
+        } else if (IsCurveField(field.kind)) {
+            for (const auto& points : field.points) {
+                edits.insert(edits.end(), points.begin(), points.end());
+            }
+        } else if (field.kind == FieldKind::Combo) {
+            if (QComboBox* combo = Combo(field.control)) {
+                combo->setEnabled(false);
+            }
+        }
+        for (int id : edits) {
+            if (QLineEdit* edit = Edit(id)) {
+                field.disableWhenLocked ? edit->setEnabled(false) : edit->setReadOnly(true);
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL CParamPage::FillLabelTable() {
+    if (m_labelTableFilled) {
+        return TRUE;
+    }
+    std::vector<LabelText> labels;
+    for (const LabelTableEntry& entry : m_table.labelTable) {
+        UINT textId = entry.text;
+        if (textId == 0) {
+            BYTE code = 0;
+            if (!UnitCode(entry.unitOf, &code)) {
+                ShowTextMessage(kTextParameterMissing);
+                return FALSE;
+            }
+            textId = kUnitTextBase + code;
+        }
+        if (QWidget* control = GetDlgItem(entry.control)) {
+            labels.push_back({control, textId});
+        }
+    }
+    for (const LabelText& label : labels) {
+        m_labelEditor->RegisterLabel(label.control, label.textId);
+    }
+    m_labelTableFilled = TRUE;
+    return TRUE;
+}
+
+QString CParamPage::BuildRangeText(RangeSource range) const {
+    double minimum = 0;
+    double maximum = 0;
+    int decimals = 0;
+    if (range.axis < 0) {
+        const auto value = m_values.find(range.key);
+        if (value == m_values.end()) {
+            return {};
+        }
+        minimum = value->second.Val_Min;
+        maximum = value->second.Val_Max;
+        decimals = value->second.Val_Prec;
+    } else {
+        const auto curve = m_curves.find(range.key);
+        if (curve == m_curves.end()) {
+            return {};
+        }
+        AxisRange(curve->second, range.axis, &minimum, &maximum);
+        decimals = AxisDecimals(curve->second, range.axis);
+    }
+    const std::string text = LoadText(kTextRange) + "(" + LoadText(kTextMinimum) +
+                             FormatFixed(minimum, decimals).substr(0, kRangeNumberSize) + "  " +
+                             LoadText(kTextMaximum) + FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + ")";
+    return QString::fromStdString(text);
+}
+
+void CParamPage::BuildRangeTips() {
+    m_rangeTexts.clear();
+    const auto remember = [this](RangeSource range) {
+        const QString text = BuildRangeText(range);
+        m_rangeTexts[{range.key, range.axis}] = text;
+        return text;
+    };
+    for (const LabelTool& tool : m_table.labelTools) {
+        QStringList texts;
+        for (const RangeSource& range : tool.ranges) {
+            texts << remember(range);
+        }
+        if (QWidget* label = GetDlgItem(tool.label)) {
+            m_ToolTip.AddTool(label, texts.join('\n'));
+        }
+    }
+    if (m_table.editTips) {
+        for (const PageField& field : m_table.fields) {
+            if (field.kind == FieldKind::Number || field.kind == FieldKind::Identifier) {
+                if (QWidget* edit = GetDlgItem(field.control)) {
+                    m_ToolTip.AddTool(edit, remember({field.key}));
+                }
+            }
+            for (int axis = 0; IsCurveField(field.kind) && axis < 3; ++axis) {
+                for (int id : field.points[axis]) {
+                    if (QWidget* edit = GetDlgItem(id)) {
+                        m_ToolTip.AddTool(edit, remember({field.key, axis}));
+                    }
+                }
+            }
+        }
+    }
+    m_ToolTip.Activate(TRUE);
+}
+
+QString CParamPage::RangeText(RangeSource range) const {
+    const auto text = m_rangeTexts.find({range.key, range.axis});
+    return text == m_rangeTexts.end() ? QString() : text->second;
+}
+
+void CParamPage::ApplyEnableRules() {
+    for (const EnableRule& rule : m_table.enableRules) {
+        bool enable = false;
+        for (int box : rule.boxes) {
+            enable = enable || IsBoxChecked(box);
+        }
+        for (int id : rule.controls) {
+            if (QWidget* control = GetDlgItem(id)) {
+                control->setEnabled(enable);
+            }
+        }
+    }
+}
+
+// ---- checks
+
+const PageField* CParamPage::FieldOfControl(int control) const {
+    for (const PageField& field : m_table.fields) {
+        int axis = 0;
+        int index = 0;
+        if (field.control == control || FindPoint(field, control, &axis, &index)) {
+            return &field;
+        }
+        for (const FlagBit& bit : field.bits) {
+            if (bit.box == control) {
+                return &field;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const PageField* CParamPage::FieldOfKey(int key) const {
+    for (const PageField& field : m_table.fields) {
+        if (field.key == key) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+NumValueRec* CParamPage::ValueCopy(int key) {
+    const auto value = m_values.find(key);
+    return value == m_values.end() ? nullptr : &value->second;
+}
+
+CurveRec* CParamPage::CurveCopy(int key) {
+    const auto curve = m_curves.find(key);
+    return curve == m_curves.end() ? nullptr : &curve->second;
+}
+
+QLineEdit* CParamPage::Edit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(id)); }
+
+QComboBox* CParamPage::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
+
+QAbstractButton* CParamPage::Box(int id) const { return qobject_cast<QAbstractButton*>(GetDlgItem(id)); }
+
+double CParamPage::EditValue(int id) const {
+    const QLineEdit* edit = Edit(id);
+    if (!edit) {
+        return 0;
+    }
+    const std::string text = edit->text().toStdString();
+    const PageField* field = FieldOfControl(id);
+    if (field && field->kind == FieldKind::Identifier) {
+        return static_cast<double>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16)));
+    }
+    return ParseNumber(text);
+}
+
+bool CParamPage::EditRange(int edit, double* minimum, double* maximum) const {
+    const PageField* field = FieldOfControl(edit);
+    if (!field) {
+        return false;
+    }
+    int axis = 0;
+    int index = 0;
+    if (FindPoint(*field, edit, &axis, &index)) {
+        const auto curve = m_curves.find(field->key);
+        if (curve == m_curves.end()) {
+            return false;
+        }
+        AxisRange(curve->second, axis, minimum, maximum);
+        return true;
+    }
+    const auto value = m_values.find(field->key);
+    if (value == m_values.end()) {
+        return false;
+    }
+    *minimum = value->second.Val_Min;
+    *maximum = value->second.Val_Max;
+    return true;
+}
+
+BOOL CParamPage::CheckField(int edit) {
+    if (!m_bTooltipCreated || !m_bValuesLoaded) {
+        return TRUE;
+    }
+    double minimum = 0;
+    double maximum = 0;
+    if (!EditRange(edit, &minimum, &maximum)) {
+        return TRUE;
+    }
+    const double value = EditValue(edit);
+    bool accepted = minimum <= value && value <= maximum;
+    for (const FieldCheck& check : m_table.checks) {
+        if (check.edit != edit) {
+            continue;
+        }
+        for (const OrderRule& rule : check.order) {
+            accepted = accepted && Holds(value, rule.relation, EditValue(rule.other));
+        }
+    }
+    if (accepted) {
+        return TRUE;
+    }
+    Refuse(edit);
+    return FALSE;
+}
+
+void CParamPage::Refuse(int id) {
+    Ui().Beep();
+    QLineEdit* edit = Edit(id);
+    if (!edit) {
+        return;
+    }
+    m_checking = TRUE;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    m_checking = FALSE;
+}
+
+BOOL CParamPage::ValidateAll() {
+    if (g_LanguageEditMode) {
+        CommitLabelEdit();
+    }
+    if (!m_bTooltipCreated || !m_bValuesLoaded) {
+        return TRUE;
+    }
+    for (const FieldCheck& check : m_table.checks) {
+        if (!CheckField(check.edit)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+// ---- store
+
+BOOL CParamPage::StoreValues() {
+    if (!m_bValuesLoaded) {
+        return TRUE;
+    }
+    if (m_table.storeOrder.empty()) {
+        for (const PageField& field : m_table.fields) {
+            if (!StoreField(field)) {
+                return FALSE;
+            }
+        }
+    } else {
+        for (int key : m_table.storeOrder) {
+            const PageField* field = FieldOfKey(key);
+            if (field && !StoreField(*field)) {
+                return FALSE;
+            }
+        }
+    }
+    return StoreOwnValues();
+}
+
+BOOL CParamPage::StoreField(const PageField& field) {
+    switch (field.kind) {
+    case FieldKind::Number:
+    case FieldKind::Identifier:
+        return StoreNumber(field, EditValue(field.control));
+    case FieldKind::Switch:
+        return StoreNumber(field, IsBoxChecked(field.control) ? 1 : 0);
+    case FieldKind::Combo:
+        return StoreCombo(field);
+    case FieldKind::String:
+        return StoreString(field);
+    case FieldKind::Flag:
+        return StoreFlag(field);
+    case FieldKind::Curve:
+    case FieldKind::Map:
+        return StoreCurve(field);
+    }
+    return FALSE;
+}
+
+BOOL CParamPage::StoreNumber(const PageField& field, double value) {
+    NumValueRec* copy = ValueCopy(field.key);
+    if (!copy || value == copy->Val_Data || value < copy->Val_Min || value > copy->Val_Max) {
+        return TRUE;
+    }
+    if (!g_ParamDatabase.SetNumValue(field.key, copy->Val_Ref, value, TRUE)) {
+        return FALSE;
+    }
+    copy->Val_Data = value;
+    return TRUE;
+}
+
+// The selected item's value (-1 for a text that is no item), written when it is not negative.
+BOOL CParamPage::StoreCombo(const PageField& field) {
+    const QComboBox* combo = Combo(field.control);
+    NumValueRec* copy = ValueCopy(field.key);
+    if (!combo || !copy) {
+        return TRUE;
+    }
+    int value = -1;
+    for (const PageControl& control : m_table.controls) {
+        if (control.id != field.control) {
+            continue;
+        }
+        for (const ComboItem& item : control.items) {
+            if (value < 0 && combo->currentText() == QString::fromUtf8(item.text)) {
+                value = item.value;
+            }
+        }
+    }
+    if (value < 0 || value == copy->Val_Data) {
+        return TRUE;
+    }
+    if (field.comboRangeChecked && (value < copy->Val_Min || value > copy->Val_Max)) {
+        return TRUE;
+    }
+    if (!g_ParamDatabase.SetNumValue(field.key, copy->Val_Ref, value, TRUE)) {
+        return FALSE;
+    }
+    copy->Val_Data = value;
+    return TRUE;
+}
+
+BOOL CParamPage::StoreString(const PageField& field) {
+    const QLineEdit* edit = Edit(field.control);
+    if (!edit) {
+        return TRUE;
+    }
+    const std::string text = edit->text().toStdString();
+    if (text == m_strings[field.key]) {
+        return TRUE;
+    }
+    if (!g_ParamDatabase.SetStringValue(field.key, text, TRUE)) {
+        return FALSE;
+    }
+    m_strings[field.key] = text;
+    return TRUE;
+}
+
+// Only the page's bits change: the word is read afresh (unless the page owns all of it) and cut to
+// 16 bits.
+BOOL CParamPage::StoreFlag(const PageField& field) {
+    bool changed = false;
+    for (const FlagBit& bit : field.bits) {
+        changed = changed || IsBoxChecked(bit.box) != m_storedBoxes[bit.box];
+    }
+    if (!changed) {
+        return TRUE;
+    }
+    NumValueRec fresh;
+    long long word = 0;
+    if (field.wholeWord) {
+        const NumValueRec* copy = ValueCopy(field.key);
+        if (!copy) {
+            return TRUE;
+        }
+        fresh = *copy;
+    } else {
+        if (!g_ParamDatabase.GetNumValue(field.key, &fresh, nullptr)) {
+            ShowTextMessage(kTextParameterMissing);
+            return FALSE;
+        }
+        word = Truncated(fresh.Val_Data);
+    }
+    for (const FlagBit& bit : field.bits) {
+        word = IsBoxChecked(bit.box) ? (word | bit.mask) : (word & ~static_cast<long long>(bit.mask));
+    }
+    word &= kFlagWordMask;
+    if (field.wholeWord) {
+        for (const FlagBit& bit : field.bits) {
+            m_storedBoxes[bit.box] = IsBoxChecked(bit.box);
+        }
+    }
+    if (!g_ParamDatabase.SetNumValue(field.key, fresh.Val_Ref, static_cast<double>(word), TRUE)) {
+        return FALSE;
+    }
+    m_values[field.key].Val_Data = static_cast<double>(word);
+    for (const FlagBit& bit : field.bits) {
+        m_storedBoxes[bit.box] = IsBoxChecked(bit.box);
+    }
+    return TRUE;
+}
+
+BOOL CParamPage::StoreCurve(const PageField& field) {
+    CurveRec* curve = CurveCopy(field.key);
+    if (!curve) {
+        return TRUE;
+    }
+    std::array<std::string, 3> lists;
+    bool changed = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto& points = field.points[axis];
+        for (int id : points) {
+            const QLineEdit* edit = Edit(id);
+            lists[axis] += (edit ? edit->text().toStdString() : std::string()) + ";";
+        }
+        changed = changed || (!points.empty() && ListsDiffer(lists[axis], AxisList(*curve, axis),
+                                                             static_cast<int>(points.size()),
+                                                             AxisDecimals(*curve, axis)));
+    }
+    if (!changed) {
+        return TRUE;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!field.points[axis].empty()) {
+            AxisList(*curve, axis) = lists[axis];
+        }
+    }
+    if (field.kind == FieldKind::Map) {
+        return g_ParamDatabase.SetMap(field.key, curve->Val_Data_Dim1.c_str(), curve->Val_Data_Dim2.c_str(),
+                                      curve->Val_Data_Dim3.c_str(), TRUE);
+    }
+    return g_ParamDatabase.SetCurve(field.key, curve->Val_Data_Dim1.c_str(), curve->Val_Data_Dim2.c_str(), TRUE);
+}
+
+// ---- check boxes and the label editor
+
+BOOL CParamPage::IsBoxChecked(int box) const {
+    if (const QAbstractButton* button = Box(box)) {
+        return button->isChecked();
+    }
+    const auto state = m_boxes.find(box);
+    return state != m_boxes.end() && state->second;
+}
+
+void CParamPage::SetBox(int box, BOOL checked) {
+    m_boxes[box] = checked;
+    if (QAbstractButton* button = Box(box)) {
+        button->setChecked(checked);
+    }
+}
+
+void CParamPage::TakeBoxClick(int box) {
+    const PageField* field = FieldOfControl(box);
+    if (BoxesNeedLoad() && (!m_bTooltipCreated || !m_bValuesLoaded)) {
+        return;
+    }
+    if (g_LanguageEditMode) {
+        SetBox(box, m_boxes[box]);
+        BeginLabelEdit(box, BoxCaption(box));
+        return;
+    }
+    int key = field ? field->key : 0;
+    for (const FlagBit& bit : field ? field->bits : std::vector<FlagBit>{}) {
+        if (bit.box == box) {
+            key = bit.key;
+        }
+    }
+    if (g_ParamDatabase.IsParameterEditable(key)) {
+        m_boxes[box] = IsBoxChecked(box);
+    } else {
+        SetBox(box, m_boxes[box]);
+    }
+    ApplyEnableRules();
+    OnBoxClicked(box);
+}
+
+UINT CParamPage::BoxCaption(int box) const {
+    for (const PageField& field : m_table.fields) {
+        for (const FlagBit& bit : field.bits) {
+            if (bit.box == box) {
+                return bit.caption;
+            }
+        }
+    }
+    for (const PageText& text : m_table.texts) {
+        if (text.control == box) {
+            return text.text;
+        }
+    }
+    return 0;
+}
+
+void CParamPage::CommitLabelEdit() {
+    if (m_labelEditor) {
+        m_labelEditor->CommitLabelEdit();
+    }
+}
+
+void CParamPage::BeginLabelEdit(int ctrlId, UINT textId) {
+    if (m_labelEditor) {
+        m_labelEditor->BeginLabelEdit(ctrlId, textId);
+    }
+}
+
+// ---- printout
+
+BOOL CParamPage::AppendReport(std::string& text) {
+    if (ReportFromControls() && !HasWindow()) {
+        return FALSE;
+    }
+    std::string block = "\r\n\r\n" + StarLines() + "\r\n\t\t\t" + LoadText(m_table.titleText) + "\r\n";
+    for (const ReportLine& line : m_table.report) {
+        if (!ReportLineText(line, &block)) {
+            return FALSE;
+        }
+    }
+    for (int i = 0; i < m_table.reportBreaks; ++i) {
+        block += "\r\n";
+    }
+    text += block + StarLines();
+    return TRUE;
+}
+
+BOOL CParamPage::ReportLineText(const ReportLine& line, std::string* out) const {
+    switch (line.kind) {
+    case LineKind::Value: {
+        std::string value;
+        if (!ValueText(line.control, &value)) {
+            return FALSE;
+        }
+        *out += "\r\n" + LoadText(line.label) + "  " + value;
+        if (line.unit != 0) {
+            *out += " " + LoadText(line.unit);
+        }
+        return TRUE;
+    }
+    case LineKind::Flag: {
+        BOOL set = FALSE;
+        if (!FlagState(line.control, &set)) {
+            return FALSE;
+        }
+        *out += "\r\n" + LoadText(line.label) + "\t => " + LoadText(set ? kTextEnabled : kTextDisabled);
+        return TRUE;
+    }
+    case LineKind::Title:
+        *out += "\r\n" + LoadText(line.label);
+        return TRUE;
+    case LineKind::Break:
+        *out += "\r\n";
+        return TRUE;
+    case LineKind::CurveRow:
+        return CurveRowText(line, out);
+    }
+    return FALSE;
+}
+
+bool CParamPage::FromControls() const { return m_bValuesLoaded || ReportFromControls(); }
+
+BOOL CParamPage::ValueText(int control, std::string* text) const {
+    if (FromControls()) {
+        QWidget* widget = GetDlgItem(control);
+        if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            *text = edit->text().toStdString();
+        } else if (const auto* combo = qobject_cast<QComboBox*>(widget)) {
+            *text = combo->currentText().toStdString();
+        } else {
+            return FALSE;
+        }
+        return TRUE;
+    }
+    const PageField* field = FieldOfControl(control);
+    if (!field) {
+        return FALSE;
+    }
+    BOOL found = FALSE;
+    if (field->kind == FieldKind::String) {
+        found = g_ParamDatabase.GetStringValue(field->key, text);
+    } else {
+        NumValueRec value;
+        found = g_ParamDatabase.GetNumValue(field->key, &value, text);
+        if (found && field->kind == FieldKind::Identifier) {
+            *text = IdentifierText(value.Val_Data);
+        }
+    }
+    if (!found) {
+        ShowTextMessage(kTextParameterMissing);
+    }
+    return found;
+}
+
+BOOL CParamPage::FlagState(int box, BOOL* set) const {
+    if (FromControls()) {
+        const QAbstractButton* button = Box(box);
+        if (!button) {
+            return FALSE;
+        }
+        *set = button->isChecked();
+        return TRUE;
+    }
+    const PageField* field = FieldOfControl(box);
+    if (!field) {
+        return FALSE;
+    }
+    NumValueRec value;
+    if (!g_ParamDatabase.GetNumValue(field->key, &value, nullptr)) {
+        ShowTextMessage(kTextParameterMissing);
+        return FALSE;
+    }
+    long long mask = -1;
+    for (const FlagBit& bit : field->bits) {
+        if (bit.box == box) {
+            mask = bit.mask;
+        }
+    }
+    *set = (Truncated(value.Val_Data) & mask) != 0;
+    return TRUE;
+}
+
+BOOL CParamPage::CurveRowText(const ReportLine& line, std::string* out) const {
+    const PageField* field = FieldOfKey(line.key);
+    if (!field) {
+        return FALSE;
+    }
+    const auto& points = field->points[line.axis];
+    std::vector<std::string> texts;
+    if (FromControls()) {
+        for (int id : points) {
+            const QLineEdit* edit = Edit(id);
+            if (!edit) {
+                return FALSE;
+            }
+            texts.push_back(edit->text().toStdString());
+        }
+    } else {
+        CurveRec curve;
+        if (!g_ParamDatabase.GetCurve(line.key, &curve)) {
+            ShowTextMessage(kTextParameterMissing);
+            return FALSE;
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const auto item = GetListItem(AxisList(curve, line.axis), static_cast<int>(i),
+                                          AxisDecimals(curve, line.axis), kReportPointSize);
+            if (!item) {
+                ShowTextMessage(kTextPointMissing);
+            }
+            texts.push_back(item.value_or(std::string()));
+        }
+    }
+    *out += "\r\n\t\t";
+    if (line.label != 0) {
+        *out += LoadText(line.label) + "\t";
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        *out += (i == 0 ? "" : "\t") + texts[i];
+    }
+    *out += "\t" + LoadText(line.unit);
+    return TRUE;
+}
