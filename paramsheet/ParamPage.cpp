@@ -30,11 +30,6 @@ constexpr WORD kFlagWordMask = 0xFFFF;
 
 std::string LoadText(UINT id) { return g_pTextServer->LoadText(id); }
 
-std::string StarLines() {
-    const std::string stars(kStarLine, '*');
-    return stars + "\r\n" + stars + "\r\n";
-}
-
 long long Truncated(double value) { return static_cast<long long>(value); }
 
 std::string IdentifierText(double value) {
@@ -168,6 +163,15 @@ QWidget* NewPageControl(QWidget* page, const PageControl& control) {
 }
 
 } // namespace
+
+std::string ReportStarLines() {
+    const std::string stars(kStarLine, '*');
+    return stars + "\r\n" + stars + "\r\n";
+}
+
+std::string ReportHeader(UINT titleText) {
+    return "\r\n\r\n" + ReportStarLines() + "\r\n\t\t\t" + LoadText(titleText) + "\r\n";
+}
 
 CParamPage::CParamPage(const PageTable& table) : CPropertyPage(table.templateId, kPageTemplateSize), m_table(table) {
     m_strTitle = QString::fromStdString(LoadText(table.titleText));
@@ -321,7 +325,9 @@ BOOL CParamPage::ReadField(const PageField& field) {
             return FALSE;
         }
         m_curves[field.key] = curve;
-        ShowCurve(field);
+        if (!field.pageShows) {
+            ShowCurve(field);
+        }
         return TRUE;
     }
     }
@@ -428,7 +434,7 @@ BOOL CParamPage::ApplyTexts() {
         }
     }
     for (const PageField& field : m_table.fields) {
-        if (g_ParamDatabase.IsParameterEditable(field.key)) {
+        if (field.pageShows || g_ParamDatabase.IsParameterEditable(field.key)) {
             continue;
         }
         std::vector<int> edits;
@@ -945,7 +951,7 @@ BOOL CParamPage::AppendReport(std::string& text) {
     if (ReportFromControls() && !HasWindow()) {
         return FALSE;
     }
-    std::string block = "\r\n\r\n" + StarLines() + "\r\n\t\t\t" + LoadText(m_table.titleText) + "\r\n";
+    std::string block = ReportHeader(m_table.titleText);
     for (const ReportLine& line : m_table.report) {
         if (!ReportLineText(line, &block)) {
             return FALSE;
@@ -954,7 +960,7 @@ BOOL CParamPage::AppendReport(std::string& text) {
     for (int i = 0; i < m_table.reportBreaks; ++i) {
         block += "\r\n";
     }
-    text += block + StarLines();
+    text += block + ReportStarLines();
     return TRUE;
 }
 

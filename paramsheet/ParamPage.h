@@ -41,6 +41,11 @@ inline constexpr UINT kUnitTextBase = 12499;
 // Size of the pages' dialog templates, in dialog units.
 inline constexpr QSize kPageTemplateSize{365, 210};
 
+// The head of a page's printout block: blank lines, two lines of stars and the title.
+std::string ReportHeader(UINT titleText);
+// Two lines of 76 '*', each ended by "\r\n".
+std::string ReportStarLines();
+
 class CParamPage : public CPropertyPage, public CParamPageBase {
   public:
     explicit CParamPage(const PageTable& table);

@@ -62,6 +62,7 @@ struct PageField {
     std::array<std::vector<int>, 3> points {}; // Curve, Map: the point edits of X, Y, Z
     bool comboRangeChecked = false;   // Combo: stored only within the parameter's range
     bool disableWhenLocked = false;   // disabled rather than read-only when not editable
+    bool pageShows = false;           // Curve, Map: the page fills and locks the point edits itself
 };
 
 // A range of the page: a number's or a curve axis's minimum and maximum. axis -1: a number.
