@@ -62,10 +62,13 @@ struct SheetButton {
     void (CParamSheet::*command)();
 };
 constexpr SheetButton kButtons[] = {
-    {kIdReadFromController, "READPA", false, true, 10261, QStyle::SP_ArrowDown, &CParamSheet::OnReadFromController},
-    {kIdWriteToController, "WRITEPA", true, true, 10262, QStyle::SP_ArrowUp, &CParamSheet::OnWriteToController},
+    {kIdReadFromController, "READPA", false, true, 10261, QStyle::SP_ArrowDown,
+     &CParamSheet::OnReadFromController},
+    {kIdWriteToController, "WRITEPA", true, true, 10262, QStyle::SP_ArrowUp,
+     &CParamSheet::OnWriteToController},
     {kIdLoadFile, "READP", true, true, 10257, QStyle::SP_DialogOpenButton, &CParamSheet::OnLoadParameterFile},
-    {kIdSaveFile, "WRITEP", false, true, 10258, QStyle::SP_DialogSaveButton, &CParamSheet::OnSaveParameterFile},
+    {kIdSaveFile, "WRITEP", false, true, 10258, QStyle::SP_DialogSaveButton,
+     &CParamSheet::OnSaveParameterFile},
     {kIdPrint, "PRINT", false, false, 10259, QStyle::SP_FileDialogContentsView, &CParamSheet::OnPrint},
     {kIdTransferSettings, "TOPT", false, false, 0, QStyle::SP_FileDialogDetailedView,
      &CParamSheet::OnTransferSettings},
@@ -77,9 +80,13 @@ struct MessageMapEntry {
     void (CParamSheet::*handler)(WPARAM, LPARAM);
 };
 
-std::string Text(UINT id) { return g_pTextServer->LoadText(id); }
+std::string Text(UINT id) {
+    return g_pTextServer->LoadText(id);
+}
 
-bool LinkUp() { return g_pComm && g_pComm->IsConnected(); }
+bool LinkUp() {
+    return g_pComm && g_pComm->IsConnected();
+}
 
 } // namespace
 
@@ -95,7 +102,8 @@ CParamSheet::CParamSheet(const QString& caption, QWidget* parent, UINT selectPag
     layout->addWidget(m_stack);
     CreatePages();
     connect(m_tabBar, &QTabBar::currentChanged, this, &CParamSheet::OnTabChanged);
-    m_hwnd = RegisterWindow(this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_hwnd = RegisterWindow(
+        this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
 }
 
 CParamSheet::~CParamSheet() {

@@ -32,7 +32,8 @@ class CParamSheet : public QDialog {
     Q_OBJECT
   public:
     // parentWindow: the handle told when the controller stops answering.
-    CParamSheet(const QString& caption, QWidget* parent, UINT selectPage, char editMode, HWND parentWindow = 0);
+    CParamSheet(const QString& caption, QWidget* parent, UINT selectPage, char editMode,
+                HWND parentWindow = 0);
     ~CParamSheet() override;
 
     // Builds the button row and starts the first read before the sheet shows.

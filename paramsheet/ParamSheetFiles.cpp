@@ -33,7 +33,9 @@ FileDialogRequest ParameterFileRequest() {
     return request;
 }
 
-std::string Text(UINT id) { return g_pTextServer->LoadText(id); }
+std::string Text(UINT id) {
+    return g_pTextServer->LoadText(id);
+}
 
 } // namespace
 
@@ -42,7 +44,8 @@ void CParamSheet::OnSaveParameterFile() {
     if (!path) {
         return;
     }
-    const BOOL scramble = Ui().MessageBox(Text(kEncodeText), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+    const BOOL scramble =
+        Ui().MessageBox(Text(kEncodeText), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
     CProgressThread::Start(kTransferDataText);
     if (ValidateAndStorePages()) {
         g_ParamDatabase.SaveParameterFile(*path, scramble, CProgressDlg::PostPosition);
@@ -114,7 +117,8 @@ void CParamSheet::OnPrint() {
             Ui().MessageBox(FileErrorText(*path, error));
         }
     } else {
-        PrintSections(*printer, {Text(kDocumentNameText), g_ControllerVersionText, Text(kPageLabelText), sections});
+        PrintSections(*printer,
+                      {Text(kDocumentNameText), g_ControllerVersionText, Text(kPageLabelText), sections});
     }
     Ui().EndWaitCursor();
 }

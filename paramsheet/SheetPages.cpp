@@ -9,7 +9,9 @@ namespace {
 
 using enum SheetPage;
 
-template <class Page> CParamPage* NewPage() { return new Page; }
+template <class Page> CParamPage* NewPage() {
+    return new Page;
+}
 
 std::array<PageFactory, kSheetPageCount> BuiltInFactories() {
     std::array<PageFactory, kSheetPageCount> factories{};
@@ -53,18 +55,58 @@ const std::array<SheetPageInfo, kSheetPageCount> kSheetPages{{
 }};
 
 const std::array<SheetPage, kSheetPageCount> kValidationOrder{
-    Inputs,   Damping1,     Initialisation,      Communication,      LimitsAndTolerances, Damping2,
-    Damping3, LampsAndBuzzer, Outputs,           General,            Expert,              Angles,
-    ThrottleReduction1, ThrottleReduction2, GeneralII, Errors,       GeneralIII,          Can1,
-    Can2,     Can3,         PressureDiagnosis,   Pulse,
+    Inputs,
+    Damping1,
+    Initialisation,
+    Communication,
+    LimitsAndTolerances,
+    Damping2,
+    Damping3,
+    LampsAndBuzzer,
+    Outputs,
+    General,
+    Expert,
+    Angles,
+    ThrottleReduction1,
+    ThrottleReduction2,
+    GeneralII,
+    Errors,
+    GeneralIII,
+    Can1,
+    Can2,
+    Can3,
+    PressureDiagnosis,
+    Pulse,
 };
 
 const std::array<SheetPage, kSheetPageCount - 1> kPrintOrder{
-    General,  GeneralII, GeneralIII, LimitsAndTolerances, Inputs, Outputs, Communication,
-    LampsAndBuzzer, Initialisation, ThrottleReduction1, ThrottleReduction2, Damping1, Damping2,
-    Damping3, Expert, Angles, Can1, Can2, Can3, PressureDiagnosis, Pulse,
+    General,
+    GeneralII,
+    GeneralIII,
+    LimitsAndTolerances,
+    Inputs,
+    Outputs,
+    Communication,
+    LampsAndBuzzer,
+    Initialisation,
+    ThrottleReduction1,
+    ThrottleReduction2,
+    Damping1,
+    Damping2,
+    Damping3,
+    Expert,
+    Angles,
+    Can1,
+    Can2,
+    Can3,
+    PressureDiagnosis,
+    Pulse,
 };
 
-PageFactory GetPageFactory(SheetPage page) { return Factories()[Index(page)]; }
+PageFactory GetPageFactory(SheetPage page) {
+    return Factories()[Index(page)];
+}
 
-void RegisterPageFactory(SheetPage page, PageFactory factory) { Factories()[Index(page)] = factory; }
+void RegisterPageFactory(SheetPage page, PageFactory factory) {
+    Factories()[Index(page)] = factory;
+}

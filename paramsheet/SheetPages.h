@@ -59,4 +59,6 @@ PageFactory GetPageFactory(SheetPage page);
 // Sets the factory of a page (nullptr removes it).
 void RegisterPageFactory(SheetPage page, PageFactory factory);
 
-inline constexpr std::size_t Index(SheetPage page) { return static_cast<std::size_t>(page); }
+inline constexpr std::size_t Index(SheetPage page) {
+    return static_cast<std::size_t>(page);
+}
