@@ -100,7 +100,6 @@ void SheetTest::ConnectController() {
 }
 
 int SheetTest::RunSheet(const SheetAction& inSheet, char editMode, HWND parentWindow) {
-    m_sheetActed = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [this, &inSheet] { OnPoll(inSheet); });
     poll.start(kPollPeriod);
@@ -123,11 +122,13 @@ void SheetTest::OnPoll(const SheetAction& inSheet) {
     m_handled.emplace_back(dialog);
     m_dialogsSeen.push_back(className);
     if (auto* sheet = qobject_cast<CParamSheet*>(dialog)) {
-        m_sheetActed = true;
-        inSheet(*sheet);
-        if (sheet->isVisible()) {
-            sheet->done(QDialog::Rejected);
-        }
+        // Outside the poll's own timer event, so that the poll answers the dialogs the action opens.
+        QTimer::singleShot(0, sheet, [sheet, &inSheet] {
+            inSheet(*sheet);
+            if (sheet->isVisible()) {
+                sheet->done(QDialog::Rejected);
+            }
+        });
     } else if (auto action = m_dialogActions.find(className); action != m_dialogActions.end()) {
         action->second(*dialog);
     } else {

@@ -66,7 +66,6 @@ class SheetTest : public ::testing::Test {
     std::unique_ptr<CTextServer> m_texts;
     std::map<std::string, DialogAction> m_dialogActions;
     std::vector<QPointer<QDialog>> m_handled;
-    bool m_sheetActed = false;
 };
 
 // Runs the event loop until `done` holds or a generous limit has passed; true when done.
