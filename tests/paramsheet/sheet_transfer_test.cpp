@@ -233,3 +233,23 @@ TEST_F(SheetTransfer, WriteWithoutLinkOrApplicationIsRefusedWithItsText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetTransfer, LanguageGenerationModeNeitherReadsNorValidates) {
+    g_LanguageEditMode = TRUE;
+    const int result = RunSheet([this](CParamSheet& sheet) {
+        for (int id : {kIdReadFromController, kIdWriteToController, kIdLoadFile, kIdSaveFile}) {
+            EXPECT_FALSE(Button(sheet, id)->isEnabled()) << id;
+        }
+        EXPECT_TRUE(Button(sheet, kIdPrint)->isEnabled());
+        Button(sheet, 1)->click();
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
+    EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
+    EXPECT_TRUE(m_ui.OpenRequests().empty());
+}
+
+} // namespace
