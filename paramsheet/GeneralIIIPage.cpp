@@ -21,7 +21,8 @@ constexpr int kNamedJointTypes = 4;
 constexpr int kCurveKeys[CGeneralIIIPage::kJointTypes][CGeneralIIIPage::kCurvesPerType] = {
     {59, 67, 77}, {103, 98, 128}, {104, 99, 129}, {105, 100, 130}, {106, 101, 131}, {107, 102, 132}};
 // The keys in the order they are stored.
-constexpr int kStoreOrder[] = {59, 67, 77, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 128, 129, 130, 131, 132};
+constexpr int kStoreOrder[] = {59,  67,  77,  98,  99,  100, 101, 102, 103,
+                               104, 105, 106, 107, 128, 129, 130, 131, 132};
 const char* const kJointTypeNames[kNamedJointTypes] = {"TRM240/QD260", "PLWD3.1/7.4", "PLW12.8", "PLW14.6"};
 
 const std::vector<int> kPressureX{1669, 1670};
@@ -121,21 +122,42 @@ const PageTable& GeneralIIIPageTable() {
         .controls = Controls(),
         .fields = {CurveField(59, kPressure), CurveField(67, kValve), CurveField(77, kLinearisation)},
         .storeOrder = {},
-        .texts = {{1668, 11658}, {1675, 11666}, {1512, 11676}, {1740, 10710}, {1741, 10711}, {1586, 10293},
-                  {1587, 10294}, {1739, 10333}},
+        .texts = {{1668, 11658},
+                  {1675, 11666},
+                  {1512, 11676},
+                  {1740, 10710},
+                  {1741, 10711},
+                  {1586, 10293},
+                  {1587, 10294},
+                  {1739, 10333}},
         .units = {{1671, {59, 0}}, {1674, {59, 1}}, {1585, {77, 0}}, {1678, {67, 0}}, {1684, {67, 0}}},
-        .labelTable = {{1668, 11658}, {1675, 11666}, {1740, 10710}, {1741, 10711}, {1512, 11676},
-                       {1586, 10293}, {1587, 10294}, {1671, 0, {59, 0}}, {1674, 0, {59, 1}},
-                       {1678, 0, {67, 0}}, {1684, 0, {67, 0}}, {1585, 0, {77, 0}}, {1739, 10333}},
-        .labelTools = {{1668, {{59, 0}, {59, 1}}}, {1675, {{67, 0}, {67, 1}}}, {1512, {{77, 0}, {77, 1}}},
-                       {1586, {{77, 0}}}, {1587, {{77, 1}}}},
+        .labelTable = {{1668, 11658},
+                       {1675, 11666},
+                       {1740, 10710},
+                       {1741, 10711},
+                       {1512, 11676},
+                       {1586, 10293},
+                       {1587, 10294},
+                       {1671, 0, {59, 0}},
+                       {1674, 0, {59, 1}},
+                       {1678, 0, {67, 0}},
+                       {1684, 0, {67, 0}},
+                       {1585, 0, {77, 0}},
+                       {1739, 10333}},
+        .labelTools = {{1668, {{59, 0}, {59, 1}}},
+                       {1675, {{67, 0}, {67, 1}}},
+                       {1512, {{77, 0}, {77, 1}}},
+                       {1586, {{77, 0}}},
+                       {1587, {{77, 1}}}},
         .editTips = true,
         .checks = Checks(),
     };
     return table;
 }
 
-std::string LoadText(UINT id) { return g_pTextServer->LoadText(id); }
+std::string LoadText(UINT id) {
+    return g_pTextServer->LoadText(id);
+}
 
 // The points of a row, each followed by ";".
 std::string ListOfEdits(const CParamPage& page, const std::vector<int>& ids) {
@@ -162,7 +184,9 @@ std::string Joined(const std::vector<std::string>& points, bool trailing) {
 
 CGeneralIIIPage::CGeneralIIIPage() : CParamPage(GeneralIIIPageTable()) {}
 
-CGeneralIIIPage::PointLists& CGeneralIIIPage::Lists(int curve) { return m_lists[curve]; }
+CGeneralIIIPage::PointLists& CGeneralIIIPage::Lists(int curve) {
+    return m_lists[curve];
+}
 
 // The set of joint type 0 lives in the copies of 59, 67 and 77; the 15 others in lists.
 BOOL CGeneralIIIPage::ReadOwnValues() {
@@ -294,7 +318,7 @@ BOOL CGeneralIIIPage::ReloadValues() {
 // The curves of g_JointType's set: from the edits once loaded, else from the parameter database.
 BOOL CGeneralIIIPage::AppendReport(std::string& text) {
     const unsigned jointType = g_JointType;
-    if (jointType >= kJointTypes) {
+    if (!m_bValuesLoaded && jointType >= kJointTypes) {
         return FALSE;
     }
     std::vector<std::string> rows[kCurvesPerType][2];
@@ -311,8 +335,9 @@ BOOL CGeneralIIIPage::AppendReport(std::string& text) {
                     rows[kind][axis].push_back(Edit(ids[i])->text().toStdString());
                     continue;
                 }
-                const auto item = GetListItem(axis == 0 ? curve.Val_Data_Dim1 : curve.Val_Data_Dim2,
-                                              static_cast<int>(i), axis == 0 ? curve.Val_PrecX : curve.Val_PrecY);
+                const auto item =
+                    GetListItem(axis == 0 ? curve.Val_Data_Dim1 : curve.Val_Data_Dim2, static_cast<int>(i),
+                                axis == 0 ? curve.Val_PrecX : curve.Val_PrecY);
                 if (!item) {
                     ShowTextMessage(kTextPointMissing);
                 }
@@ -323,8 +348,8 @@ BOOL CGeneralIIIPage::AppendReport(std::string& text) {
     std::string block = ReportHeader(Table().titleText) + "\r\n";
     block += LoadText(11658) + "\r\n\t\t" + Joined(rows[kPressure][0], true) + LoadText(12505) + "\r\n\t\t" +
              Joined(rows[kPressure][1], false) + "\t" + LoadText(12511) + "\r\n" + "\r\n";
-    block += "\r\n" + LoadText(11666) + "\r\n\t\t" + Joined(rows[kValve][0], true) + LoadText(12507) + "\r\n\t\t" +
-             Joined(rows[kValve][1], false) + "\t" + LoadText(12507) + "\r\n" + "\r\n";
+    block += "\r\n" + LoadText(11666) + "\r\n\t\t" + Joined(rows[kValve][0], true) + LoadText(12507) +
+             "\r\n\t\t" + Joined(rows[kValve][1], false) + "\t" + LoadText(12507) + "\r\n" + "\r\n";
     block += "\r\n" + LoadText(11676) + "\r\n\t\t" + Joined(rows[kLinearisation][0], true) + LoadText(12506) +
              "\r\n\t\t" + Joined(rows[kLinearisation][1], false) + "\r\n\r\n\r\n\r\n" + ReportStarLines();
     text += block;

@@ -37,6 +37,6 @@ class CGeneralIIIPage : public CParamPage {
     void ShowSet(int jointType);
 
     std::array<PointLists, kJointTypes * kCurvesPerType> m_lists;
-    std::array<BOOL, kJointTypes * kCurvesPerType> m_modified {};
+    std::array<BOOL, kJointTypes * kCurvesPerType> m_modified{};
     signed char m_shownJointType = -1;
 };

@@ -30,7 +30,11 @@ const PageTable& GeneralPageTable() {
         .controls =
             {
                 {1304, ControlKind::ComboList, {125, 14, 75, 45}, "", 0, kJointTypes},
-                {1307, ControlKind::ComboList, {125, 46, 75, 45}, "", 0,
+                {1307,
+                 ControlKind::ComboList,
+                 {125, 46, 75, 45},
+                 "",
+                 0,
                  {{"No", 0}, {"digital", 1}, {"analog", 2}, {"DKV/DKR", 3}, {"CAN", 4}}},
                 {1403, ControlKind::DigitsEdit, {213, 70, 30, 14}, "", 3},
                 {1404, ControlKind::DigitsEdit, {213, 86, 30, 14}, "", 3},
@@ -40,7 +44,11 @@ const PageTable& GeneralPageTable() {
                 {1360, ControlKind::Edit, {214, 150, 30, 14}, "", 3},
                 {1362, ControlKind::Edit, {214, 166, 30, 14}, "", 2},
                 // A sorted list.
-                {1138, ControlKind::ComboEdit, {178, 182, 65, 40}, "", 0,
+                {1138,
+                 ControlKind::ComboEdit,
+                 {178, 182, 65, 40},
+                 "",
+                 0,
                  {{"async.", 0}, {"async. high", 2}, {"sync.", 1}}},
                 {1331, ControlKind::CheckBox, {253, 14, 98, 10}, "Pressure switch 1"},
                 {1332, ControlKind::CheckBox, {253, 28, 98, 10}, "Pressure switch 2"},
@@ -69,24 +77,51 @@ const PageTable& GeneralPageTable() {
                 {FieldKind::Number, 41, 1403},
                 {FieldKind::Number, 42, 1404},
                 {FieldKind::Number, 45, 1344},
-                {FieldKind::Number, 11, 1363, {}, false, {}, false, true},
+                {.kind = FieldKind::Number, .key = 11, .control = 1363, .disableWhenLocked = true},
                 {FieldKind::Number, 51, 1361},
                 {FieldKind::Number, 53, 1360},
-                {FieldKind::Combo, 58, 1138, {}, false, {}, true},
+                {.kind = FieldKind::Combo, .key = 58, .control = 1138, .comboRangeChecked = true},
                 {FieldKind::Number, 140, 1362},
-                {FieldKind::Flag, 1000, 0,
+                {FieldKind::Flag,
+                 1000,
+                 0,
                  {{1331, 0x0400, 1011, 11811}, {1332, 0x0800, 1012, 11812}, {1333, 0x1000, 1013, 11813}}},
             },
         .storeOrder = {41, 42, 45, 51, 53, 58, 140, 11, 13, 40, 1000},
-        .texts = {{1303, 11612}, {1305, 11639}, {1324, 11640}, {1325, 11641}, {1334, 11610}, {1328, 11650},
-                  {1326, 11644}, {1329, 11652}, {1330, 11739}, {1603, 11657}},
+        .texts = {{1303, 11612},
+                  {1305, 11639},
+                  {1324, 11640},
+                  {1325, 11641},
+                  {1334, 11610},
+                  {1328, 11650},
+                  {1326, 11644},
+                  {1329, 11652},
+                  {1330, 11739},
+                  {1603, 11657}},
         .units = {{1598, {41}}, {1599, {41}}, {1604, {41}}, {1600, {41}}, {1601, {41}}, {1602, {140}}},
-        .labelTable = {{1303, 11612}, {1305, 11639}, {1324, 11640}, {1325, 11641}, {1328, 11650},
-                       {1326, 11644}, {1329, 11652}, {1330, 11739}, {1603, 11657}, {1334, 11610},
-                       {1598, 0, {41}}, {1599, 0, {42}}, {1600, 0, {45}}, {1601, 0, {51}},
-                       {1602, 0, {140}}, {1604, 0, {11}}},
-        .labelTools = {{1324, {{41}}}, {1325, {{42}}}, {1326, {{45}}}, {1328, {{51}}}, {1329, {{53}}},
-                       {1330, {{140}}}, {1334, {{11}}}},
+        .labelTable = {{1303, 11612},
+                       {1305, 11639},
+                       {1324, 11640},
+                       {1325, 11641},
+                       {1328, 11650},
+                       {1326, 11644},
+                       {1329, 11652},
+                       {1330, 11739},
+                       {1603, 11657},
+                       {1334, 11610},
+                       {1598, 0, {41}},
+                       {1599, 0, {42}},
+                       {1600, 0, {45}},
+                       {1601, 0, {51}},
+                       {1602, 0, {140}},
+                       {1604, 0, {11}}},
+        .labelTools = {{1324, {{41}}},
+                       {1325, {{42}}},
+                       {1326, {{45}}},
+                       {1328, {{51}}},
+                       {1329, {{53}}},
+                       {1330, {{140}}},
+                       {1334, {{11}}}},
         .editTips = false,
         .checks = {{1403}, {1404}, {1344}, {1361}, {1360}, {1362}, {1363}},
         .report =
@@ -135,7 +170,9 @@ void CGeneralPage::OnLoaded() {
 }
 
 // A read has ended before the page could load: it loads now.
-void CGeneralPage::OnReloadUnloaded() { PostMessage(Handle(), WM_PAGE_LOAD, 0, 0); }
+void CGeneralPage::OnReloadUnloaded() {
+    PostMessage(Handle(), WM_PAGE_LOAD, 0, 0);
+}
 
 void CGeneralPage::OnComboSelected(int combo) {
     if (combo == kJointTypeCombo) {
@@ -154,9 +191,15 @@ void CGeneralPage::OnJointTypeChanged() {
     }
 }
 
-void CGeneralPage::OnPressureSwitch1Clicked() { TakeBoxClick(kPressureSwitch1); }
-void CGeneralPage::OnPressureSwitch2Clicked() { TakeBoxClick(kPressureSwitch2); }
-void CGeneralPage::OnPressureSensorClicked() { TakeBoxClick(kPressureSensor); }
+void CGeneralPage::OnPressureSwitch1Clicked() {
+    TakeBoxClick(kPressureSwitch1);
+}
+void CGeneralPage::OnPressureSwitch2Clicked() {
+    TakeBoxClick(kPressureSwitch2);
+}
+void CGeneralPage::OnPressureSensorClicked() {
+    TakeBoxClick(kPressureSensor);
+}
 
 // A pressure switch disables the sensor; the sensor disables both switches.
 void CGeneralPage::OnBoxClicked(int box) {

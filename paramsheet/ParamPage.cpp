@@ -18,8 +18,8 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,9 +28,13 @@ constexpr int kRangeNumberSize = 31;
 constexpr int kReportPointSize = 16;
 constexpr WORD kFlagWordMask = 0xFFFF;
 
-std::string LoadText(UINT id) { return g_pTextServer->LoadText(id); }
+std::string LoadText(UINT id) {
+    return g_pTextServer->LoadText(id);
+}
 
-long long Truncated(double value) { return static_cast<long long>(value); }
+long long Truncated(double value) {
+    return static_cast<long long>(value);
+}
 
 std::string IdentifierText(double value) {
     char text[16];
@@ -77,7 +81,9 @@ bool IsEditField(FieldKind kind) {
     return kind == FieldKind::Number || kind == FieldKind::Identifier || kind == FieldKind::String;
 }
 
-bool IsCurveField(FieldKind kind) { return kind == FieldKind::Curve || kind == FieldKind::Map; }
+bool IsCurveField(FieldKind kind) {
+    return kind == FieldKind::Curve || kind == FieldKind::Map;
+}
 
 // The axis and index of a point edit of a curve field, or false.
 bool FindPoint(const PageField& field, int edit, int* axis, int* index) {
@@ -173,7 +179,8 @@ std::string ReportHeader(UINT titleText) {
     return "\r\n\r\n" + ReportStarLines() + "\r\n\t\t\t" + LoadText(titleText) + "\r\n";
 }
 
-CParamPage::CParamPage(const PageTable& table) : CPropertyPage(table.templateId, kPageTemplateSize), m_table(table) {
+CParamPage::CParamPage(const PageTable& table)
+    : CPropertyPage(table.templateId, kPageTemplateSize), m_table(table) {
     m_strTitle = QString::fromStdString(LoadText(table.titleText));
     UseTitle(&m_strTitle);
     m_bTooltipCreated = FALSE;
@@ -215,7 +222,9 @@ BOOL CParamPage::OnInitDialog() {
     return TRUE;
 }
 
-BOOL CParamPage::OnKillActive() { return ValidateAll(); }
+BOOL CParamPage::OnKillActive() {
+    return ValidateAll();
+}
 
 void CParamPage::OnMessage(UINT msg, WPARAM, LPARAM) {
     if (msg == WM_PAGE_LOAD) {
@@ -223,9 +232,11 @@ void CParamPage::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
+// An edit that lost the focus is checked once the focus has moved.
 bool CParamPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && !m_checking) {
-        CheckField(watched->objectName().toInt());
+        QMetaObject::invokeMethod(
+            this, [this, id = watched->objectName().toInt()] { CheckField(id); }, Qt::QueuedConnection);
     }
     return false;
 }
@@ -379,7 +390,8 @@ void CParamPage::ShowCurve(const PageField& field) {
     for (int axis = 0; axis < 3; ++axis) {
         const auto& points = field.points[axis];
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const auto item = GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
+            const auto item =
+                GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
             if (!item) {
                 ShowTextMessage(kTextPointMissing);
             }
@@ -506,21 +518,16 @@ QString CParamPage::BuildRangeText(RangeSource range) const {
     }
     const std::string text = LoadText(kTextRange) + "(" + LoadText(kTextMinimum) +
                              FormatFixed(minimum, decimals).substr(0, kRangeNumberSize) + "  " +
-                             LoadText(kTextMaximum) + FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + ")";
+                             LoadText(kTextMaximum) +
+                             FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + ")";
     return QString::fromStdString(text);
 }
 
 void CParamPage::BuildRangeTips() {
-    m_rangeTexts.clear();
-    const auto remember = [this](RangeSource range) {
-        const QString text = BuildRangeText(range);
-        m_rangeTexts[{range.key, range.axis}] = text;
-        return text;
-    };
     for (const LabelTool& tool : m_table.labelTools) {
         QStringList texts;
         for (const RangeSource& range : tool.ranges) {
-            texts << remember(range);
+            texts << BuildRangeText(range);
         }
         if (QWidget* label = GetDlgItem(tool.label)) {
             m_ToolTip.AddTool(label, texts.join('\n'));
@@ -530,24 +537,19 @@ void CParamPage::BuildRangeTips() {
         for (const PageField& field : m_table.fields) {
             if (field.kind == FieldKind::Number || field.kind == FieldKind::Identifier) {
                 if (QWidget* edit = GetDlgItem(field.control)) {
-                    m_ToolTip.AddTool(edit, remember({field.key}));
+                    m_ToolTip.AddTool(edit, BuildRangeText({field.key}));
                 }
             }
             for (int axis = 0; IsCurveField(field.kind) && axis < 3; ++axis) {
                 for (int id : field.points[axis]) {
                     if (QWidget* edit = GetDlgItem(id)) {
-                        m_ToolTip.AddTool(edit, remember({field.key, axis}));
+                        m_ToolTip.AddTool(edit, BuildRangeText({field.key, axis}));
                     }
                 }
             }
         }
     }
     m_ToolTip.Activate(TRUE);
-}
-
-QString CParamPage::RangeText(RangeSource range) const {
-    const auto text = m_rangeTexts.find({range.key, range.axis});
-    return text == m_rangeTexts.end() ? QString() : text->second;
 }
 
 void CParamPage::ApplyEnableRules() {
@@ -601,11 +603,17 @@ CurveRec* CParamPage::CurveCopy(int key) {
     return curve == m_curves.end() ? nullptr : &curve->second;
 }
 
-QLineEdit* CParamPage::Edit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(id)); }
+QLineEdit* CParamPage::Edit(int id) const {
+    return qobject_cast<QLineEdit*>(GetDlgItem(id));
+}
 
-QComboBox* CParamPage::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
+QComboBox* CParamPage::Combo(int id) const {
+    return qobject_cast<QComboBox*>(GetDlgItem(id));
+}
 
-QAbstractButton* CParamPage::Box(int id) const { return qobject_cast<QAbstractButton*>(GetDlgItem(id)); }
+QAbstractButton* CParamPage::Box(int id) const {
+    return qobject_cast<QAbstractButton*>(GetDlgItem(id));
+}
 
 double CParamPage::EditValue(int id) const {
     const QLineEdit* edit = Edit(id);
@@ -856,9 +864,9 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
             const QLineEdit* edit = Edit(id);
             lists[axis] += (edit ? edit->text().toStdString() : std::string()) + ";";
         }
-        changed = changed || (!points.empty() && ListsDiffer(lists[axis], AxisList(*curve, axis),
-                                                             static_cast<int>(points.size()),
-                                                             AxisDecimals(*curve, axis)));
+        changed = changed || (!points.empty() &&
+                              ListsDiffer(lists[axis], AxisList(*curve, axis),
+                                          static_cast<int>(points.size()), AxisDecimals(*curve, axis)));
     }
     if (!changed) {
         return TRUE;
@@ -872,7 +880,8 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
         return g_ParamDatabase.SetMap(field.key, curve->Val_Data_Dim1.c_str(), curve->Val_Data_Dim2.c_str(),
                                       curve->Val_Data_Dim3.c_str(), TRUE);
     }
-    return g_ParamDatabase.SetCurve(field.key, curve->Val_Data_Dim1.c_str(), curve->Val_Data_Dim2.c_str(), TRUE);
+    return g_ParamDatabase.SetCurve(field.key, curve->Val_Data_Dim1.c_str(), curve->Val_Data_Dim2.c_str(),
+                                    TRUE);
 }
 
 // ---- check boxes and the label editor
@@ -997,7 +1006,9 @@ BOOL CParamPage::ReportLineText(const ReportLine& line, std::string* out) const 
     return FALSE;
 }
 
-bool CParamPage::FromControls() const { return m_bValuesLoaded || ReportFromControls(); }
+bool CParamPage::FromControls() const {
+    return m_bValuesLoaded || ReportFromControls();
+}
 
 BOOL CParamPage::ValueText(int control, std::string* text) const {
     if (FromControls()) {

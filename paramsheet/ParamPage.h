@@ -68,9 +68,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     void CommitLabelEdit();
     void BeginLabelEdit(int ctrlId, UINT textId);
 
-    // The range text of a number or a curve axis as the last load built it.
-    QString RangeText(RangeSource range) const;
-
   protected:
     // The load does nothing when this gives FALSE.
     virtual BOOL CanLoad() { return TRUE; }
@@ -154,7 +151,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     // Check boxes: the state the page takes as the user's, and the state last read or written.
     std::map<int, BOOL> m_boxes;
     std::map<int, BOOL> m_storedBoxes;
-    std::map<std::pair<int, int>, QString> m_rangeTexts;
     CLabelEditor* m_labelEditor = nullptr;
     BOOL m_labelTableFilled = FALSE;
     BOOL m_checking = FALSE;

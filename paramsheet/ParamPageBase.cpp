@@ -16,16 +16,6 @@ void CToolTipCtrl::Activate(BOOL active) {
     }
 }
 
-QString CToolTipCtrl::ToolText(QWidget* control) const {
-    const auto tool = m_tools.find(control);
-    return tool == m_tools.end() ? QString() : tool->second;
-}
-
-void CToolTipCtrl::Clear() {
-    Activate(FALSE);
-    m_tools.clear();
-}
-
 namespace {
 
 constexpr int kPlaceholderStars = 46;
@@ -44,8 +34,14 @@ BOOL CParamPageBase::AppendReport(std::string& text) {
 
 void CParamPageBase::NoOp() {}
 
-BOOL CParamPageBase::DefaultTrue(int) { return TRUE; }
+BOOL CParamPageBase::DefaultTrue(int) {
+    return TRUE;
+}
 
-WORD CParamPageBase::DefaultZero() { return 0; }
+WORD CParamPageBase::DefaultZero() {
+    return 0;
+}
 
-BOOL CParamPageBase::ReloadValues() { return FALSE; }
+BOOL CParamPageBase::ReloadValues() {
+    return FALSE;
+}

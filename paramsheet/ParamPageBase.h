@@ -19,9 +19,6 @@ class CToolTipCtrl {
     // Shows text over the control; a later tool for the same control replaces the earlier one.
     void AddTool(QWidget* control, const QString& text);
     void Activate(BOOL active);
-    // The text shown over the control ("" when none).
-    QString ToolText(QWidget* control) const;
-    void Clear();
 
   private:
     std::map<QWidget*, QString> m_tools;
@@ -49,8 +46,6 @@ class CParamPageBase {
 
     BOOL IsTooltipCreated() const { return m_bTooltipCreated; }
     BOOL AreValuesLoaded() const { return m_bValuesLoaded; }
-    const QString& PageTitle() const { return m_strTitle; }
-    const CToolTipCtrl& ToolTip() const { return m_ToolTip; }
 
   protected:
     BOOL m_bTooltipCreated;

@@ -30,8 +30,8 @@ struct PageControl {
     ControlKind kind;
     QRect rect; // dialog units
     const char* templateText = "";
-    int maxChars = 0;                // edits: 0 for no limit
-    std::vector<ComboItem> items {}; // combo boxes, in the order of the list
+    int maxChars = 0;               // edits: 0 for no limit
+    std::vector<ComboItem> items{}; // combo boxes, in the order of the list
 };
 
 enum class FieldKind {
@@ -56,13 +56,13 @@ struct FlagBit {
 struct PageField {
     FieldKind kind;
     int key;
-    int control = 0;                  // Number, Identifier, Combo, Switch, String
-    std::vector<FlagBit> bits {};     // Flag
-    bool wholeWord = false;           // Flag: written from the page's boxes alone, without a read
-    std::array<std::vector<int>, 3> points {}; // Curve, Map: the point edits of X, Y, Z
-    bool comboRangeChecked = false;   // Combo: stored only within the parameter's range
-    bool disableWhenLocked = false;   // disabled rather than read-only when not editable
-    bool pageShows = false;           // Curve, Map: the page fills and locks the point edits itself
+    int control = 0;                          // Number, Identifier, Combo, Switch, String
+    std::vector<FlagBit> bits{};              // Flag
+    bool wholeWord = false;                   // Flag: written from the page's boxes alone, without a read
+    std::array<std::vector<int>, 3> points{}; // Curve, Map: the point edits of X, Y, Z
+    bool comboRangeChecked = false;           // Combo: stored only within the parameter's range
+    bool disableWhenLocked = false;           // disabled rather than read-only when not editable
+    bool pageShows = false;                   // Curve, Map: the page fills and locks the point edits itself
 };
 
 // A range of the page: a number's or a curve axis's minimum and maximum. axis -1: a number.
@@ -83,7 +83,7 @@ struct OrderRule {
 struct FieldCheck {
     int edit;
     bool onKillFocus = true;
-    std::vector<OrderRule> order {};
+    std::vector<OrderRule> order{};
 };
 
 // A label, group box or static text that shows a text of the text server.
@@ -103,7 +103,7 @@ struct UnitText {
 struct LabelTableEntry {
     int control;
     UINT text;
-    RangeSource unitOf {0};
+    RangeSource unitOf{0};
 };
 
 // A tool over a label: the range texts, joined by a line feed.
@@ -145,9 +145,9 @@ struct PageTable {
     std::vector<UnitText> units;
     std::vector<LabelTableEntry> labelTable;
     std::vector<LabelTool> labelTools;
-    bool editTips;                   // each edit shows its own range
-    std::vector<FieldCheck> checks;  // in the order of ValidateAll
-    std::vector<EnableRule> enableRules {};
-    std::vector<ReportLine> report {};
-    int reportBreaks = 2;            // line ends before the closing stars
+    bool editTips;                  // each edit shows its own range
+    std::vector<FieldCheck> checks; // in the order of ValidateAll
+    std::vector<EnableRule> enableRules{};
+    std::vector<ReportLine> report{};
+    int reportBreaks = 2; // line ends before the closing stars
 };

@@ -8,8 +8,12 @@ namespace {
 constexpr int kBaseUnitX = 6;
 constexpr int kBaseUnitY = 13;
 
-int ScaleX(int units) { return (units * kBaseUnitX + 2) / 4; }
-int ScaleY(int units) { return (units * kBaseUnitY + 4) / 8; }
+int ScaleX(int units) {
+    return (units * kBaseUnitX + 2) / 4;
+}
+int ScaleY(int units) {
+    return (units * kBaseUnitY + 4) / 8;
+}
 
 } // namespace
 
@@ -30,17 +34,18 @@ CPropertyPage::~CPropertyPage() {
 
 BOOL CPropertyPage::Activate() {
     if (!m_created) {
-        CreateControls();
         m_created = TRUE;
-        m_hwnd = RegisterWindow(this, [this](UINT msg, WPARAM wParam, LPARAM lParam) {
-            OnMessage(msg, wParam, lParam);
-        });
+        CreateControls();
+        m_hwnd = RegisterWindow(
+            this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
         OnInitDialog();
     }
     return OnSetActive();
 }
 
-BOOL CPropertyPage::Deactivate() { return OnKillActive(); }
+BOOL CPropertyPage::Deactivate() {
+    return OnKillActive();
+}
 
 QWidget* CPropertyPage::GetDlgItem(int id) const {
     if (!m_created) {
