@@ -47,12 +47,16 @@ bool IsAngleByte(int position) {
 
 } // namespace
 
+int KelmParametersRead(WORD version) {
+    return CountFor(version).read;
+}
+
 WORD CParamDatabase::GetAngleWord(int index) const {
     return index >= 0 && index < kAngleWords ? angleWords_[index] : 0;
 }
 
 BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, PendingValues* pending) const {
-    const int count = CountFor(g_KelmVersion).read;
+    const int count = KelmParametersRead(g_KelmVersion);
     int pos = 0;
     for (int key = 1; key <= count; ++key) {
         const DescriptionRec* description = descriptions_->Find(key);

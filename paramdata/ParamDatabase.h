@@ -155,3 +155,6 @@ class CParamDatabase {
 };
 
 extern CParamDatabase g_ParamDatabase;
+
+// Parameters 1 to N that a read of the KELM image holds for a controller version.
+int KelmParametersRead(WORD version);

@@ -6,9 +6,8 @@
 #include "Globals.h"
 #include "ParamDatabase.h"
 #include "ParamPage.h"
-#include "PrintLayout.h"
+#include "PrintOutput.h"
 #include "PrintToDlg.h"
-#include "Printout.h"
 #include "ProgressDlg.h"
 #include "TextServer.h"
 #include "UiServices.h"
@@ -22,8 +21,7 @@ namespace {
 constexpr UINT kEncodeText = 10095;
 constexpr UINT kTransferDataText = 10640;
 constexpr UINT kPrintErrorsText = 10094;
-constexpr UINT kDocumentNameText = 10738;
-constexpr UINT kPageLabelText = 10681;
+constexpr int kHeaderEmptyLines = 2;
 constexpr int kProgressDone = 100;
 
 FileDialogRequest ParameterFileRequest() {
@@ -87,12 +85,9 @@ void CParamSheet::OnPrint() {
     std::unique_ptr<QPrinter> printer;
     if (toFile) {
         FileDialogRequest request;
-        const std::time_t now = std::time(nullptr);
-        std::tm today{};
-        localtime_r(&now, &today);
-        request.fileName = ProposedPrintFileName(today);
-        request.filter = "MOR Parameter-Print Files (*.apf)";
-        request.extension = "APF";
+        request.fileName = ProposedPrintFileName(std::time(nullptr));
+        request.filter = kPrintFileFilter;
+        request.extension = kPrintFileExtension;
         path = Ui().SaveFileName(request);
         if (!path) {
             return;
@@ -111,14 +106,14 @@ void CParamSheet::OnPrint() {
     if (Ui().MessageBox(Text(kPrintErrorsText), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes) {
         reports.push_back(PageReport(SheetPage::Errors));
     }
-    const std::vector<std::string> sections = PrintoutSections(FormatPrintHeader(m_header), reports);
+    const std::vector<std::string> sections =
+        PrintoutSections(BuildPrintHeader(m_header, kHeaderEmptyLines), reports);
     if (toFile) {
         if (const std::error_code error = WritePrintFile(*path, JoinSections(sections))) {
             Ui().MessageBox(FileErrorText(*path, error));
         }
     } else {
-        PrintSections(*printer,
-                      {Text(kDocumentNameText), g_ControllerVersionText, Text(kPageLabelText), sections});
+        PrintSections(*printer, sections);
     }
     Ui().EndWaitCursor();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// "Transfer settings": write all parameters or only the changed ones, include the angle
-// initialisation values or not, and who last wrote the controller's parameters.
+// "Transfer settings": write all parameters or only the changed ones, with or without the angle
+// initialisation values, and who last wrote the controller's parameters.
 #include "DialogBase.h"
 #include "WinTypes.h"
 
@@ -10,9 +10,9 @@
 class QCheckBox;
 class QLabel;
 
-// "%H:%M:%S   %d.%m.%Y" in local time.
+// "%H:%M:%S   %d.%m.%Y" of the local time.
 std::string FormatModificationTime(std::time_t time);
-// Hours and minutes of an operating time in seconds, "%lu:%lu" (7384 gives "2:3").
+// Hours and minutes of an operating time in seconds: 7384 gives "2:3".
 std::string FormatOperatingHour(unsigned long seconds);
 
 class CTransferSettingsDlg : public CDialogBase {
@@ -20,28 +20,18 @@ class CTransferSettingsDlg : public CDialogBase {
   public:
     explicit CTransferSettingsDlg(QWidget* parent);
 
-    // OK: takes the settings over for the run and writes the configuration file.
-    void accept() override;
-
   protected:
     bool OnInitDialog() override;
+    void accept() override;
 
   private:
-    void OnOnlyChangedClicked();
-    void OnTransferAllClicked();
-    // The member flags from the boxes (TRUE) or the boxes from the members (FALSE).
-    void UpdateData(BOOL fromControls);
+    // The two transfer boxes act as a pair of radio buttons.
+    void OnTransferBoxClicked(QCheckBox* clicked, QCheckBox* other);
 
-    BOOL m_transferAll = FALSE;
-    BOOL m_onlyChanged = FALSE;
-    BOOL m_includeInitValues = FALSE;
-    std::string m_user;
-    std::string m_time;
-    std::string m_operatingHour;
-    QCheckBox* m_transferAllBox;
-    QCheckBox* m_onlyChangedBox;
-    QCheckBox* m_includeInitBox;
-    QLabel* m_userText;
-    QLabel* m_timeText;
-    QLabel* m_hourText;
+    QCheckBox* m_transferAll;
+    QCheckBox* m_onlyChanged;
+    QCheckBox* m_includeAngles;
+    QLabel* m_user;
+    QLabel* m_time;
+    QLabel* m_hour;
 };

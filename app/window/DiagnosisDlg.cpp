@@ -22,10 +22,10 @@
 #include "TextServer.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -40,7 +40,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kSettleTime = 1000ms;      // before the link object is created
 constexpr auto kStopRequestTime = 2000ms; // for the stop request at exit
-constexpr auto kKelmStopTime = 4000ms;    // after the KELM link has stopped
 constexpr auto kStatusPeriod = 1000ms;
 constexpr QSize kTemplateSize{560, 340};
 
@@ -66,13 +65,6 @@ const char* const kLanguageEditProperty = "languageEdit";
 const char* const kDatabaseConnection = "kelmcom main window";
 const char* const kOdbcDriver = "QODBC";
 
-// Lets the window paint and the link report while no user input is taken, for a delay.
-void WaitWithoutUserInput(std::chrono::milliseconds nominal) {
-    QEventLoop loop;
-    SingleShot(&loop, nominal, [&loop] { loop.quit(); });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 QString Text(UINT id) {
     return QString::fromStdString(g_pTextServer->LoadText(id));
 }
@@ -94,6 +86,8 @@ CDiagnosisDlg::CDiagnosisDlg(QWidget* parent) : QDialog(parent) {
     m_layout->addWidget(m_logo, 1);
 
     connect(&m_statusTimer, &QTimer::timeout, this, [this] { m_statusBar->ToggleBlink(); });
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &CDiagnosisDlg::OnReconnectTimer);
     m_hWnd = RegisterWindow(
         this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
     qApp->installEventFilter(this);
@@ -433,10 +427,18 @@ void CDiagnosisDlg::OnConnect() {
 void CDiagnosisDlg::OnDisconnect() {
     if (g_LanguageEditMode)
         return;
-    g_ParamDatabase.ResetTransferState();
-    if (g_pComm != nullptr && g_pComm->IsConnected()) {
-        g_pComm->BuildStopCommunication();
-        g_pComm->StartTransfer(m_hWnd, WM_STOP_COMM_DONE);
+    if (m_bReconnectPending)
+        CancelReconnect();
+    m_nAwaitedMessage = 0;
+    if (m_bSilentDisconnect) {
+        if (g_pComm != nullptr)
+            g_pComm->CloseConnection();
+    } else {
+        g_ParamDatabase.ResetTransferState();
+        if (g_pComm != nullptr && g_pComm->IsConnected()) {
+            g_pComm->BuildStopCommunication();
+            StartReply(WM_STOP_COMM_DONE);
+        }
     }
     m_statusBar->SetText(kStatusPartVersion, {});
     m_statusBar->SetText(kStatusPartHardware, {});
@@ -446,6 +448,13 @@ void CDiagnosisDlg::OnDisconnect() {
     g_ControllerAppPresent = FALSE;
     if (g_pCommLog != nullptr)
         g_pCommLog->FlushLog();
+}
+
+void CDiagnosisDlg::AfterWriteFlash(BOOL programmed, int result) {
+    if (programmed)
+        m_bMisuseAfterFlash = TRUE;
+    if (result != IDCANCEL)
+        m_bFlashWritten = TRUE;
 }
 
 void CDiagnosisDlg::OnShowParameters() {
@@ -462,7 +471,7 @@ void CDiagnosisDlg::StartKelmParameterRead() {
     if (g_pComm == nullptr || !g_pComm->IsConnected())
         return;
     g_pComm->BuildReadKelmParameters();
-    g_pComm->StartTransfer(m_hWnd, WM_KELM_PARAMS_READ);
+    StartReply(WM_KELM_PARAMS_READ);
 }
 
 void CDiagnosisDlg::OnSerialInterface() {
@@ -497,41 +506,7 @@ void CDiagnosisDlg::OnAbout() {
     CAboutDlg().exec();
 }
 
-void CDiagnosisDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
-    switch (msg) {
-    case WM_STOP_COMM_DONE:
-        OnCommunicationStopped();
-        break;
-    case WM_LINK_TERMINATED:
-    case WM_LINK_ERROR:
-        OnLinkTerminated();
-        break;
-    case WM_LOG_FAILURE:
-        OnLogFailure();
-        break;
-    default:
-        break;
-    }
-}
-
-void CDiagnosisDlg::OnCommunicationStopped() {
-    if (m_bClosing)
-        return; // the link is closed with the window
-    if (g_pComm != nullptr)
-        g_pComm->CloseConnection();
-    if (g_DeviceFamily != kFamilyKelm)
-        return;
-    Ui().BeginWaitCursor();
-    WaitWithoutUserInput(kKelmStopTime);
-    Ui().EndWaitCursor();
-}
-
-void CDiagnosisDlg::OnLinkTerminated() {
-    Ui().EndWaitCursor();
-    OnDisconnect();
-}
-
-void CDiagnosisDlg::OnLogFailure() {
+void CDiagnosisDlg::OnLogFailure(WPARAM) {
     std::vector<LogFailure> failures;
     {
         std::lock_guard lock(m_logFailureMutex);

@@ -3,6 +3,7 @@
 // of the run (database connection, trace writer, link object) and opens the parameter database;
 // afterwards it dispatches commands to dialogs and connects and disconnects the controller.
 #include "MainCommands.h"
+#include "WaitCursorHold.h"
 #include "WinTypes.h"
 
 #include <QDialog>
@@ -40,12 +41,16 @@ class CDiagnosisDlg : public QDialog {
     BOOL LocalizeMenu();
     void OnMenuSelect(UINT item, UINT flags);
     UINT OnSetMessageString(UINT id);
+    // What the Write Flash command notes when its dialog has ended: whether a download completed
+    // and the dialog's result; the next hardware-description answer acts on both.
+    void AfterWriteFlash(BOOL programmed, int result);
 
     HWND Handle() const { return m_hWnd; }
     CLedStatusBar* StatusBar() const { return m_statusBar; }
     CMainToolBar* ToolBar() const { return m_toolBar; }
     QMenuBar* Menu() const { return m_menu; }
     BOOL IsClosing() const { return m_bClosing; }
+    BOOL IsReconnectPending() const { return m_bReconnectPending; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,7 +70,6 @@ class CDiagnosisDlg : public QDialog {
     void EndDialog(int code);
     void ShowText(UINT textId);
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    void OnLogFailure();
 
     void OnExit();
     void OnSysClose();
@@ -83,8 +87,32 @@ class CDiagnosisDlg : public QDialog {
     void OnSaveLanguage();
     void OnEditStrings();
     void OnAbout();
-    void OnCommunicationStopped();
-    void OnLinkTerminated();
+
+    // Controller messages.
+    BOOL StartReply(UINT doneMsg);
+    BOOL MayRequest() const;
+    BOOL TakeReply(UINT doneMsg);
+    std::vector<BYTE> CopyAnswer(std::size_t capacity);
+    void CancelReconnect();
+    void OnCommFatalError(WPARAM textId);
+    void OnCommNoResponse(WPARAM textId);
+    void OnReconnectLater(WPARAM delay);
+    void OnReconnectTimer();
+    void OnLinkTerminated(WPARAM);
+    void OnServiceNotSupported(WPARAM);
+    void OnRequestVersion(WPARAM);
+    void OnVersionReceived(WPARAM);
+    void OnRequestHardwareDescription(WPARAM);
+    void OnHardwareDescriptionReceived(WPARAM);
+    BOOL AskAfterProgramming();
+    void OnStartAngleTransfer(WPARAM attempt);
+    void OnWriteAngleBlock(WPARAM);
+    void OnAngleBlockWritten(WPARAM);
+    void OnAngleTransferDone(WPARAM);
+    void OnCommunicationStopped(WPARAM);
+    void OnOpenErrorMemory(WPARAM);
+    void OnKelmParametersReceived(WPARAM);
+    void OnLogFailure(WPARAM);
 
     HWND m_hWnd = 0;
     CMainToolBar* m_toolBar = nullptr;
@@ -93,9 +121,20 @@ class CDiagnosisDlg : public QDialog {
     QLabel* m_logo = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QTimer m_statusTimer;
+    QTimer m_reconnectTimer;
     QString m_databaseConnection;
 
     BOOL m_bShowVersionBox = TRUE;
+    int m_nAngleBlock = 0;
+    BOOL m_bFlashWritten = FALSE;
+    BOOL m_bMisuseAfterFlash = FALSE;
+    BOOL m_bSilentDisconnect = FALSE;
+    BOOL m_bReconnectPending = FALSE;
+    // The message the window waits for from its own transfers; an answer that comes after the
+    // window moved on (a stop request, a new connection) is not acted on.
+    UINT m_nAwaitedMessage = 0;
+    CWaitCursorHold m_requestCursor;
+    CWaitCursorHold m_reconnectCursor;
     BOOL m_bClosing = FALSE;
     BOOL m_bInModalRun = FALSE;
     BOOL m_bAcceleratorsInstalled = FALSE;

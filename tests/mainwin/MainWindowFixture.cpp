@@ -71,10 +71,11 @@ void MainWindowTest::TearDown() {
     ResetGlobals();
 }
 
-void MainWindowTest::StartController(sim::Family family) {
+void MainWindowTest::StartController(sim::Family family, int latencyMs) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
+    options.latencyMs = latencyMs;
     options.linkPath = (m_folder / "ports" / "COM1").string();
     auto started = sim::Simulator::Start(options);
     ASSERT_TRUE(started.simulator) << started.error;

@@ -25,8 +25,8 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the simulated controller of a family on ports/COM1.
-    void StartController(sim::Family family);
+    // Starts the simulated controller of a family on ports/COM1 (again after it was stopped).
+    void StartController(sim::Family family, int latencyMs = sim::profile::kDefaultLatencyMs);
     // Runs the whole program; `inWindow` runs once the main window's modal run is going, after
     // which the test chooses Exit unless the window is closing already.
     void RunProgram(const std::vector<std::string>& args, const WindowAction& inWindow);

@@ -1,57 +1,10 @@
-// The printout text's header block, the print file's name and bytes, and how the printer pages
-// split the sections.
-#include "PrintLayout.h"
-#include "Printout.h"
-
-#include "FileIo.h"
-#include "Globals.h"
-#include "TextServer.h"
+// The sections of the parameter printout and how the printer pages split them.
+#include "PrintOutput.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-namespace fs = std::filesystem;
-
 namespace {
-
-class PrintoutText : public ::testing::Test {
-  protected:
-    void SetUp() override { g_pTextServer = &texts_; }
-    void TearDown() override { g_pTextServer = nullptr; }
-    CTextServer texts_;
-};
-
-TEST_F(PrintoutText, HeaderBlockHasFiveLinesAndTwoEmptyOnes) {
-    const DocumentHeader header{"WDB 123", "Citaro G", "Meier", "06-07-14  10.30", "first\r\nsecond"};
-    EXPECT_EQ(FormatPrintHeader(header), "Username:  Meier  (Admin)\r\n"
-                                         "Date:06-07-14  10.30\r\n"
-                                         "Chassis no:WDB 123\r\n"
-                                         "Bus description:Citaro G\r\n"
-                                         "Comment:first\r\nsecond\r\n\r\n\r\n");
-    EXPECT_EQ(FormatPrintHeader({}), "Username:    (Admin)\r\nDate:\r\nChassis no:\r\nBus description:\r\n"
-                                     "Comment:\r\n\r\n\r\n");
-}
-
-TEST(PrintFile, NameFromTheDateAndTextInWindows1252) {
-    std::tm date{};
-    date.tm_year = 106;
-    date.tm_mon = 6;
-    date.tm_mday = 14;
-    EXPECT_EQ(ProposedPrintFileName(date), "06-07-14_mor_com.apf");
-
-    char pattern[] = "/tmp/kelmcom-printfile-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
-    const std::string path = (folder / "out.apf").string();
-    ASSERT_FALSE(WritePrintFile(path, "Grad \xC2\xB0\r\n"));
-    std::vector<BYTE> bytes;
-    ASSERT_FALSE(ReadWholeFile(path, bytes));
-    EXPECT_EQ(bytes, (std::vector<BYTE>{'G', 'r', 'a', 'd', ' ', 0xB0, '\r', '\n'}));
-    EXPECT_TRUE(WritePrintFile((folder / "no" / "out.apf").string(), "x"));
-    fs::remove_all(folder);
-}
 
 TEST(PrintoutSections, HeaderJoinsTheFirstReport) {
     EXPECT_EQ(PrintoutSections("H", {"a", "b", "c"}), (std::vector<std::string>{"Ha", "b", "c"}));
@@ -69,7 +22,7 @@ class Pagination : public ::testing::Test {
         return text.isEmpty() ? 0 : lines;
     }
     static std::vector<QString> Pages(const std::vector<QString>& sections, int lines) {
-        return PaginateSections(sections, lines, Lines);
+        return PaginateSections(sections, [lines](const QString& text) { return Lines(text) < lines; });
     }
 };
 

@@ -1,0 +1,398 @@
+#include "KelmParameterDlg.h"
+
+#include "CommentDlg.h"
+#include "CommunicationClass.h"
+#include "DialogTexts.h"
+#include "FileIo.h"
+#include "Globals.h"
+#include "KelmEditDlgs.h"
+#include "KelmParamList.h"
+#include "Messages.h"
+#include "ParamDatabase.h"
+#include "PrintOutput.h"
+#include "PrintToDlg.h"
+#include "TextServer.h"
+#include "TransferSettingsDlg.h"
+#include "UiServices.h"
+#include "WindowHandle.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr char kCaption[] = "KELM Parameter";
+constexpr UINT kCaptionText = 13031;          // "Parameter KELM", language-generation mode
+constexpr UINT kSumText = 13029;              // "Checksum including angle initialisation values:"
+constexpr UINT kSumWithoutAnglesText = 13030; // "Checksum exclding angle initialisation values:"
+constexpr UINT kLinkNotRunningText = 10010;
+constexpr UINT kLinkFailedText = 10012;
+constexpr UINT kNoApplicationText = 10071;
+constexpr UINT kSelectFirstText = 10108; // "Please select parameter first!"
+constexpr UINT kEncodeText = 10095;      // "Encode the parameter file?"
+constexpr char kPackFailedText[] = "Unable to initialize send data! Unable to transfer parameters!";
+
+constexpr int kListId = 1935;
+constexpr int kImageBufferSize = 512;
+constexpr int kPackBufferSize = 256;
+constexpr std::int16_t kImageFrames = 26;
+constexpr int kListMinimumWidth = 640;
+constexpr int kListMinimumHeight = 420;
+
+constexpr char kParameterFileFilter[] = "Parameter files (*.par)";
+constexpr char kParameterFileExtension[] = "PAR";
+
+struct Column {
+    UINT headerText;
+    int twelfths;
+};
+constexpr Column kColumns[] = {{13025, 6}, {13026, 2}, {13027, 2}, {13028, 2}};
+constexpr int kWidthParts = 12;
+
+// The button row: number, caption (the name of its pictures) and what the picture says.
+struct ListButton {
+    int id;
+    const char* caption;
+    const char* picture;
+    void (CKelmParameterDlg::*command)();
+};
+constexpr ListButton kButtons[] = {
+    {4, "READPA", "Read from KELM", &CKelmParameterDlg::OnReadFromController},
+    {5, "WRITEPA", "Write to KELM", &CKelmParameterDlg::OnWriteToController},
+    {22989, "READP", "Load file", &CKelmParameterDlg::OnLoadParameterFile},
+    {22990, "WRITEP", "Save file", &CKelmParameterDlg::OnSaveParameterFile},
+    {22987, "PRINT", "Print", &CKelmParameterDlg::OnPrint},
+    {8, "TOPT", "Transfer settings", &CKelmParameterDlg::OnTransferSettings},
+};
+
+FileDialogRequest ParameterFileRequest() {
+    FileDialogRequest request;
+    request.filter = kParameterFileFilter;
+    request.extension = kParameterFileExtension;
+    return request;
+}
+
+// Ends the wait cursor however the scope is left.
+class WaitCursor {
+  public:
+    WaitCursor() { Ui().BeginWaitCursor(); }
+    ~WaitCursor() { Ui().EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+CKelmParameterDlg::CKelmParameterDlg(QWidget* parent)
+    : CDialogBase(parent), m_list(NewControl<QTreeWidget>(this, kListId)),
+      m_sum(NewControl<QLabel>(this, 1954)), m_sumWithoutAngles(NewControl<QLabel>(this, 1955)) {
+    setObjectName("CKelmParameterDlg");
+    setWindowTitle(kCaption);
+    m_hWnd = RegisterWindow(
+        this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setMinimumSize(kListMinimumWidth, kListMinimumHeight);
+    m_list->viewport()->installEventFilter(this);
+
+    auto* sumLabel = NewControl<QLabel>(this, 1952);
+    auto* sumWithoutAnglesLabel = NewControl<QLabel>(this, 1953);
+    m_labels = {{sumLabel, kSumText}, {sumWithoutAnglesLabel, kSumWithoutAnglesText}};
+    auto* sums = new QGridLayout;
+    sums->addWidget(sumLabel, 0, 0);
+    sums->addWidget(m_sum, 0, 1);
+    sums->addWidget(sumWithoutAnglesLabel, 1, 0);
+    sums->addWidget(m_sumWithoutAngles, 1, 1);
+    sums->setColumnStretch(2, 1);
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* ok = NewButton(this, kButtonOk, "OK");
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(ok);
+    for (const ListButton& entry : kButtons) {
+        QPushButton* button = NewButton(this, entry.id, entry.picture);
+        button->setAccessibleName(entry.caption);
+        connect(button, &QPushButton::clicked, this, [this, command = entry.command] { (this->*command)(); });
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(sums);
+    layout->addLayout(buttons);
+
+    m_labelEditor = new CLabelEditor(this, kCaptionText, [this] { ApplyTexts(); });
+}
+
+void CKelmParameterDlg::ApplyTexts() {
+    ::ApplyTexts(this, kCaptionText, m_labels);
+}
+
+bool CKelmParameterDlg::OnInitDialog() {
+    for (const LabelText& label : m_labels) {
+        static_cast<QLabel*>(label.control)->setText(LoadQText(label.textId));
+    }
+    if (g_LanguageEditMode) {
+        for (const LabelText& label : m_labels) {
+            m_labelEditor->RegisterLabel(label.control, label.textId);
+        }
+        return true;
+    }
+    if (g_pComm == nullptr || !g_pComm->IsConnected()) {
+        ShowTextMessage(kLinkNotRunningText);
+        return false;
+    }
+    if (!g_ControllerAppPresent) {
+        ShowTextMessage(kNoApplicationText);
+        return false;
+    }
+    InitColumns();
+    FillList();
+    return true;
+}
+
+BOOL CKelmParameterDlg::InitColumns() {
+    auto* list = findChild<QTreeWidget*>(QString::number(kListId));
+    if (list == nullptr) {
+        return FALSE;
+    }
+    QStringList headers;
+    for (const Column& column : kColumns) {
+        headers << LoadQText(column.headerText);
+    }
+    list->setColumnCount(static_cast<int>(std::size(kColumns)));
+    list->setHeaderLabels(headers);
+    const int width = std::max(list->viewport()->width(), list->minimumWidth());
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+        list->setColumnWidth(i, width * kColumns[i].twelfths / kWidthParts);
+    }
+    return TRUE;
+}
+
+BOOL CKelmParameterDlg::FillList() {
+    const int mark = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
+    m_list->clear();
+    const KelmListRows fill = BuildKelmListRows(g_KelmVersion);
+    for (const KelmListRow& row : fill.rows) {
+        const QStringList columns{QString::fromStdString(row.name), QString::fromStdString(row.value),
+                                  QString::fromStdString(row.unit), QString::fromStdString(row.range)};
+        m_list->addTopLevelItem(new QTreeWidgetItem(columns));
+    }
+    if (!fill.complete) {
+        return FALSE;
+    }
+    m_sum->setText(QString::fromStdString(FormatChecksum(g_ParamDatabase.GetImageSum())));
+    m_sumWithoutAngles->setText(
+        QString::fromStdString(FormatChecksum(g_ParamDatabase.GetImageSumWithoutAngles())));
+    if (QTreeWidgetItem* item = m_list->topLevelItem(mark)) {
+        m_list->setCurrentItem(item);
+        m_list->scrollToItem(item);
+    }
+    return TRUE;
+}
+
+void CKelmParameterDlg::StartTransfer(UINT doneMsg) {
+    if (g_pComm == nullptr || !g_pComm->StartTransfer(m_hWnd, doneMsg)) {
+        ShowTextMessage(kLinkNotRunningText);
+        return;
+    }
+    m_transferRunning = true;
+}
+
+void CKelmParameterDlg::OnReadFromController() {
+    if (g_pComm == nullptr || !g_pComm->BuildReadKelmParameters()) {
+        ShowTextMessage(kLinkNotRunningText);
+        return;
+    }
+    StartTransfer(WM_KELM_PARAMS_READ);
+}
+
+void CKelmParameterDlg::OnWriteToController() {
+    BYTE image[kPackBufferSize] = {};
+    int length = 0;
+    if (!g_ParamDatabase.PackKelmParameters(image, kPackBufferSize, &length)) {
+        Ui().MessageBox(kPackFailedText);
+        return;
+    }
+    if (g_pComm == nullptr || !g_pComm->BuildWriteKelmParameters(image, length)) {
+        ShowTextMessage(kLinkNotRunningText);
+        return;
+    }
+    StartTransfer(WM_PARAM_WRITTEN);
+}
+
+void CKelmParameterDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
+    case WM_KELM_PARAMS_READ:
+        OnParametersRead();
+        break;
+    case WM_PARAM_WRITTEN:
+        OnParametersWritten();
+        break;
+    case WM_LINK_TERMINATED:
+    case WM_LINK_ERROR:
+        OnLinkFailure();
+        break;
+    default:
+        break;
+    }
+}
+
+void CKelmParameterDlg::OnParametersRead() {
+    m_transferRunning = false;
+    std::vector<BYTE> frames(kImageBufferSize, 0);
+    const int length = std::min(g_pComm->GetReceivedLength(), kImageBufferSize);
+    g_pComm->GetReceivedData(frames.data(), length);
+    g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kImageFrames);
+    const WaitCursor wait;
+    FillList();
+}
+
+void CKelmParameterDlg::OnParametersWritten() {
+    m_transferRunning = false;
+    const WaitCursor wait;
+    FillList();
+}
+
+// The link reports a failure twice (terminated, then the error): the user is told once.
+void CKelmParameterDlg::OnLinkFailure() {
+    if (!m_transferRunning) {
+        return;
+    }
+    m_transferRunning = false;
+    ShowTextMessage(kLinkFailedText);
+}
+
+void CKelmParameterDlg::OnSaveParameterFile() {
+    const std::optional<std::string> path = Ui().SaveFileName(ParameterFileRequest());
+    if (!path) {
+        return;
+    }
+    const BOOL scramble = Ui().MessageBox(g_pTextServer->LoadText(kEncodeText), MsgButtons::YesNo,
+                                          MsgIcon::Question) == MsgAnswer::Yes;
+    const WaitCursor wait;
+    g_ParamDatabase.SaveParameterFile(*path, scramble);
+}
+
+void CKelmParameterDlg::OnLoadParameterFile() {
+    const std::optional<std::string> path = Ui().OpenFileName(ParameterFileRequest());
+    if (!path) {
+        return;
+    }
+    BOOL loaded = FALSE;
+    {
+        const WaitCursor wait;
+        loaded = g_ParamDatabase.LoadParameterFile(*path);
+    }
+    if (loaded) {
+        FillList();
+    } else {
+        accept();
+    }
+}
+
+void CKelmParameterDlg::OnPrint() {
+    if (!EditDocumentHeader(nullptr, m_header)) {
+        return;
+    }
+    CPrintToDlg printTo(nullptr);
+    if (printTo.exec() != QDialog::Accepted) {
+        return;
+    }
+    std::optional<std::string> path;
+    std::unique_ptr<QPrinter> printer;
+    if (printTo.IsToFile()) {
+        FileDialogRequest request;
+        request.fileName = ProposedPrintFileName(std::time(nullptr));
+        request.filter = kPrintFileFilter;
+        request.extension = kPrintFileExtension;
+        path = Ui().SaveFileName(request);
+        if (!path) {
+            return;
+        }
+    } else {
+        printer = Ui().PrintDialog();
+        if (!printer) {
+            return;
+        }
+    }
+    const WaitCursor wait;
+    const std::optional<std::string> text = BuildKelmPrintout(m_header, g_KelmVersion);
+    if (!text) {
+        return;
+    }
+    if (path) {
+        if (const std::error_code error = WritePrintFile(*path, *text)) {
+            Ui().MessageBox(FileErrorText(*path, error), MsgButtons::Ok, MsgIcon::Error);
+        }
+        return;
+    }
+    PrintTextStream(*printer, *text);
+}
+
+void CKelmParameterDlg::OnTransferSettings() {
+    CTransferSettingsDlg dialog(this);
+    dialog.exec();
+}
+
+void CKelmParameterDlg::OnListDoubleClick() {
+    QTreeWidgetItem* selected = m_list->selectedItems().isEmpty() ? nullptr : m_list->selectedItems().first();
+    if (selected == nullptr) {
+        ShowTextMessage(kSelectFirstText);
+        return;
+    }
+    const std::string name = selected->text(0).toStdString();
+    if (name.empty()) {
+        return;
+    }
+    const int key = KelmKeyOfName(name, g_KelmVersion);
+    if (key == 0) {
+        return;
+    }
+    int result = QDialog::Rejected;
+    switch (KelmEditKindOf(key)) {
+    case KelmEditKind::Bits:
+        result = CChangeParamBitsDlg(this, key).exec();
+        break;
+    case KelmEditKind::Choice:
+        result = CChangeParamChoiceDlg(this, key).exec();
+        break;
+    case KelmEditKind::Value:
+        result = CChangeParamDlg(this, key).exec();
+        break;
+    }
+    if (result == QDialog::Accepted) {
+        FillList();
+    }
+}
+
+bool CKelmParameterDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // Reported once the list has selected the row under the click, as a list view does.
+        QMetaObject::invokeMethod(this, &CKelmParameterDlg::OnListDoubleClick, Qt::QueuedConnection);
+        return false;
+    }
+    return CDialogBase::eventFilter(watched, event);
+}
+
+int RunKelmParameterList(QWidget* parent) {
+    CKelmParameterDlg dialog(parent);
+    return dialog.exec();
+}

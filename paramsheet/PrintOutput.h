@@ -1,0 +1,60 @@
+#pragma once
+// Printouts of the parameter set: the header block, the print file (".apf") and the printer
+// pages with their header and footer bands.
+#include "DocumentHeader.h"
+#include "WinTypes.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+class QPrinter;
+
+inline constexpr char kPrintFileFilter[] = "MOR Parameter-Print Files (*.apf)";
+inline constexpr char kPrintFileExtension[] = "APF";
+// Document name of every print job ("Printout of MOR errors").
+inline constexpr UINT kPrintDocumentText = 10738;
+
+// The five header lines; the comment line is followed by emptyLines empty lines.
+std::string BuildPrintHeader(const DocumentHeader& header, int emptyLines);
+
+// "06-07-14_mor_com.apf" for the local date of time.
+std::string ProposedPrintFileName(std::time_t time);
+
+// Writes the printout as a print file: Windows-1252, nothing added. An error the user reads is
+// FileErrorText of the result.
+std::error_code WritePrintFile(const std::string& path, const std::string& text);
+
+// Tells whether the text [begin, end) fits into the body of one page.
+using PageFit = std::function<bool(std::size_t begin, std::size_t end)>;
+
+// Splits a text of length characters into pages, each taking the longest stretch from its start that
+// still fits (at least one character, so that a page always moves on). Where a page ends, the
+// text before that point fits and a stretch one character longer does not. The page ends in order.
+std::vector<std::size_t> SplitIntoPages(std::size_t length, const PageFit& fits);
+
+// Prints text on printer as one stream of pages: the controller's version text in the header band,
+// "Page: n" in the footer band. FALSE when the printer refused the document or a page.
+BOOL PrintTextStream(QPrinter& printer, const std::string& text);
+
+// The sections of a printout: the header block together with the first report, then one section
+// per further report.
+std::vector<std::string> PrintoutSections(const std::string& headerBlock,
+                                          const std::vector<std::string>& reports);
+std::string JoinSections(const std::vector<std::string>& sections);
+
+// Tells whether a text fits into the body of one page.
+using TextFit = std::function<bool(const QString& text)>;
+
+// The text of each printed page of a sectioned printout. A section that does not fit on the page it
+// begins is split after the first character with which it no longer fits; a page takes the sections
+// that follow whole while they fit, at most three sections beginning on it.
+std::vector<QString> PaginateSections(const std::vector<QString>& sections, const TextFit& fits);
+
+// Prints sections as PrintTextStream prints a text, the pages laid out by PaginateSections.
+BOOL PrintSections(QPrinter& printer, const std::vector<std::string>& sections);

@@ -1,0 +1,411 @@
+// The main window and the controller against the simulator: version and hardware reads after a
+// connect, link loss, the reconnection after programming and the write-back of the angle values.
+#include "Commands.h"
+#include "CommunicationClass.h"
+#include "DelayClock.h"
+#include "Globals.h"
+#include "LedStatusBar.h"
+#include "MainToolBar.h"
+#include "MainWindowFixture.h"
+#include "Messages.h"
+#include "ParamDatabase.h"
+#include "WindowHandle.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint8_t kReadService = 0x21;
+constexpr std::uint8_t kVersionLocalId = 0x03;
+constexpr std::uint8_t kHardwareLocalId = 0x09;
+constexpr std::uint8_t kWriteBlockService = 0xA1;
+constexpr std::uint8_t kModeService = 0xA2;
+constexpr std::uint8_t kStopService = 0x82;
+constexpr std::uint8_t kKelmReadParametersService = 0x23;
+constexpr WPARAM kReconnectDelay = 300; // ms; the flash dialog asks for 3000
+constexpr auto kTelegramWait = 5s;
+
+const char* const kMorVersionBox = "The version of the connected MOR is: MOR2X V3.12";
+const char* const kKelmVersionBox = "The version of the attached KELM is:KEL253";
+const char* const kWriteBackQuestion =
+    "Would you like to transfer the angle initialisation values to the MOR which "
+    "were used before your latest programming?";
+const char* const kNotTransferred =
+    "Unable to transfer the requested parameters to the MOR! Probably the software "
+    "versions of MOR and Diagnosi software is different!";
+const char* const kLinkTerminated =
+    "Communication to MOR terminated! \r\n Please restart communication first!";
+const char* const kNoResponse = "Warning: 9 \r\nThe MOR did not respond! Device is probably off!";
+
+bool StartsWith(const std::string& text, const std::string& head) {
+    return text.compare(0, head.size(), head) == 0;
+}
+
+int CountStartingWith(const std::vector<std::string>& texts, const std::string& head) {
+    return static_cast<int>(
+        std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return StartsWith(t, head); }));
+}
+
+// The requests of the MOR controller's log, tester present left out and the pieces of one block
+// written as one line: "21 03" for a read by local id, "A2 00" for a mode, "A1 20" for block 20.
+std::vector<std::string> Wire(const sim::Simulator& controller) {
+    std::vector<std::string> lines;
+    for (const sim::ReceivedTelegram& t : controller.ReceivedTelegrams()) {
+        char line[16] = {};
+        const auto& b = t.bytes;
+        if (t.service == kReadService && b.at(2) != kVersionLocalId && b.at(2) != kHardwareLocalId)
+            continue; // the link's own current-values reads
+        if (t.service == kReadService || t.service == kModeService)
+            std::snprintf(line, sizeof line, "%02X %02X", t.service, b.at(2));
+        else if (t.service == kWriteBlockService)
+            std::snprintf(line, sizeof line, "A1 %d", b.at(2) << 8 | b.at(3));
+        else
+            continue;
+        if (lines.empty() || lines.back() != line || t.service != kWriteBlockService)
+            lines.emplace_back(line);
+    }
+    return lines;
+}
+
+class ControllerMessagesTest : public MainWindowTest {
+  protected:
+    // Connects with F2 and waits until the version answer (and the hardware answer that a MOR
+    // application gives) has been taken.
+    void Connect(CDiagnosisDlg& window, bool hardware = true) {
+        const int boxes = CountStartingWith(Messages(), "The version of");
+        QTest::keyClick(&window, Qt::Key_F2);
+        ASSERT_TRUE(g_pComm->IsConnected()) << ::testing::PrintToString(Messages());
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return CountStartingWith(Messages(), "The version of") > boxes && AnswersIn() &&
+                   (!hardware || !window.StatusBar()->Text(kStatusPartHardware).isEmpty());
+        })) << ::testing::PrintToString(Messages());
+    }
+    // The window has read what it asked for and holds no wait cursor.
+    bool AnswersIn() const { return g_pComm->IsIdle() && m_ui.WaitCursorDepth() == 0; }
+    bool Shown(const std::string& text) const {
+        const auto texts = Messages();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    bool WaitShown(const std::string& text) {
+        return ProcessEventsUntil([&] { return Shown(text); });
+    }
+    // The window runs until the line is among the requests the controller received.
+    bool WaitOnWire(const std::string& line) {
+        return ProcessEventsUntil([&] {
+            const auto wire = Wire(*m_sim);
+            return std::find(wire.begin(), wire.end(), line) != wire.end();
+        });
+    }
+    void Post(CDiagnosisDlg& window, UINT msg, WPARAM wParam = 0) {
+        PostMessage(window.Handle(), msg, wParam, 0);
+    }
+    // The display of a window without a link.
+    static void ExpectDisconnectedDisplay(CDiagnosisDlg& window) {
+        EXPECT_FALSE(window.StatusBar()->IsLedLit(kStatusPartConnectedLed));
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartVersion), QString());
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartHardware), QString());
+        EXPECT_TRUE(window.ToolBar()->IsButtonChecked(ID_TOOL_DISCONNECT));
+        EXPECT_FALSE(g_ControllerAppPresent);
+    }
+};
+
+TEST_F(ControllerMessagesTest, MorConnectShowsVersionBoxOnceAndFillsTheStatusBar) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        CLedStatusBar& bar = *window.StatusBar();
+        EXPECT_TRUE(Shown(kMorVersionBox)) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(bar.Text(kStatusPartVersion), QString("MOR2X V3.12"));
+        EXPECT_EQ(bar.Text(kStatusPartHardware), QString("MOR2X HW04"));
+        EXPECT_TRUE(bar.IsLedLit(kStatusPartConnectedLed));
+        EXPECT_TRUE(g_ControllerAppPresent);
+        EXPECT_EQ(g_ControllerVersionText, "MOR2X V3.12");
+        EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03", "21 09"}));
+
+        // A version read of its own (as after the parameter sheet) shows no box.
+        m_sim->SetVersionText("MOR2X V3.13");
+        Post(window, WM_VERSION_REQUEST);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return bar.Text(kStatusPartVersion) == "MOR2X V3.13"; }));
+        ASSERT_TRUE(ProcessEventsUntil([this] { return AnswersIn(); }));
+        EXPECT_EQ(CountStartingWith(Messages(), "The version of"), 1);
+
+        // A controller without a description to show leaves the one shown.
+        m_sim->SetHardwareDescription("\xFF");
+        m_sim->ClearReceived();
+        Post(window, WM_HARDWARE_REQUEST);
+        ASSERT_TRUE(WaitOnWire("21 09"));
+        ASSERT_TRUE(ProcessEventsUntil([this] { return AnswersIn(); }));
+        EXPECT_EQ(bar.Text(kStatusPartHardware), QString("MOR2X HW04"));
+        m_sim->SetHardwareDescription("MOR2X HW05");
+
+        QTest::keyClick(&window, Qt::Key_F3);
+        ExpectDisconnectedDisplay(window);
+        ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
+        Connect(window);
+        EXPECT_EQ(CountStartingWith(Messages(), "The version of"), 2) << "each connect shows the box";
+        EXPECT_EQ(bar.Text(kStatusPartHardware), QString("MOR2X HW05"));
+    });
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(ControllerMessagesTest, BootBlockControllerIsNotAskedForItsHardwareAndHoldsThePostProgrammingSteps) {
+    StartController(sim::Family::Mor);
+    m_sim->SetBootBlockMode(true);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        window.AfterWriteFlash(TRUE, IDOK);
+        Connect(window, false);
+        EXPECT_TRUE(Shown("The version of the connected MOR is: MOR_BOOTBLOCK V1.02"));
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartVersion), QString("MOR_BOOTBLOCK V1.02"));
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartHardware), QString());
+        EXPECT_FALSE(g_ControllerAppPresent);
+        QTest::qWait(300);
+        EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03"})) << "no hardware request";
+        EXPECT_EQ(Messages().size(), 1u) << "no question yet";
+
+        // The application runs after the next connect: its hardware answer asks.
+        m_sim->SetBootBlockMode(false);
+        QTest::keyClick(&window, Qt::Key_F3);
+        ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
+        m_ui.QueueAnswer(MsgAnswer::Ok);
+        m_ui.QueueAnswer(MsgAnswer::No);
+        Connect(window);
+        EXPECT_TRUE(g_ControllerAppPresent);
+        EXPECT_TRUE(StartsWith(Messages().back(), "Please remember that the error memory"))
+            << ::testing::PrintToString(Messages());
+    });
+}
+
+TEST_F(ControllerMessagesTest, KelmConnectParsesTheVersionNumberAndReadsTheParameters) {
+    StartController(sim::Family::Kelm);
+    g_DeviceFamily = kFamilyKelm;
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window, false);
+        EXPECT_TRUE(Shown(kKelmVersionBox)) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartVersion), QString("KEL253"));
+        EXPECT_EQ(g_KelmVersion, 253);
+        EXPECT_TRUE(g_ControllerAppPresent);
+
+        window.OnCommand(ID_SHOW_PARAMETERS);
+        ASSERT_TRUE(ProcessEventsUntil([] { return g_ParamDatabase.AreParametersRead() == TRUE; }));
+        const sim::Bytes image = m_sim->KelmImage();
+        EXPECT_EQ(g_ParamDatabase.GetImageSum(), std::accumulate(image.begin(), image.end(), 0) % 65536);
+
+        m_sim->SetVersionText("KEL");
+        Post(window, WM_VERSION_REQUEST);
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return window.StatusBar()->Text(kStatusPartVersion) == "KEL"; }));
+        EXPECT_EQ(g_KelmVersion, 0) << "three characters";
+    });
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(ControllerMessagesTest, ControllerGoneWhileConnectedResetsTheDisplayAndALaterConnectWorks) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        m_sim.reset();
+        ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusBar()->IsConnected(); }));
+        ExpectDisconnectedDisplay(window);
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+
+        StartController(sim::Family::Mor);
+        Connect(window);
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartHardware), QString("MOR2X HW04"));
+        EXPECT_EQ(CountStartingWith(Messages(), "The version of"), 2);
+    });
+}
+
+TEST_F(ControllerMessagesTest, ControllerGoneMidTransferResetsTheDisplayAndALaterConnectWorks) {
+    StartController(sim::Family::Kelm);
+    g_DeviceFamily = kFamilyKelm;
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window, false);
+        window.OnCommand(ID_SHOW_PARAMETERS);
+        ASSERT_TRUE(m_sim->WaitForTelegram(kKelmReadParametersService, kTelegramWait));
+        m_sim.reset();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusBar()->IsConnected(); }));
+        ExpectDisconnectedDisplay(window);
+        EXPECT_FALSE(g_ParamDatabase.AreParametersRead()) << "the read did not complete";
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+
+        StartController(sim::Family::Kelm);
+        Connect(window, false);
+        window.OnCommand(ID_SHOW_PARAMETERS);
+        EXPECT_TRUE(ProcessEventsUntil([] { return g_ParamDatabase.AreParametersRead() == TRUE; }));
+    });
+}
+
+class PostProgrammingTest : public ControllerMessagesTest {
+  protected:
+    static constexpr std::array kAngleBlocks{20, 60, 61};
+
+    // The controller's angle blocks are cleared, so that the write-back shows in them.
+    void ClearAngleBlocks() {
+        for (int block : kAngleBlocks) {
+            m_saved[block] = *m_sim->Block(block);
+            m_sim->SetBlock(block, sim::Bytes(m_saved[block].size(), 0));
+        }
+    }
+    bool AngleBlocksWrittenBack() const {
+        return std::all_of(kAngleBlocks.begin(), kAngleBlocks.end(),
+                           [this](int block) { return *m_sim->Block(block) == m_saved.at(block); });
+    }
+    // A completed download, the angle values saved before it, then the flash dialog's request.
+    void ProgrammingDone(CDiagnosisDlg& window) {
+        window.AfterWriteFlash(TRUE, IDOK);
+        g_AngleValuesSaved = TRUE;
+        m_sim->ClearReceived();
+        Post(window, WM_RECONNECT_LATER, kReconnectDelay);
+    }
+
+    std::map<int, sim::Bytes> m_saved;
+};
+
+TEST_F(PostProgrammingTest, YesWritesTheAngleBlocksBackAfterTheReconnect) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        ClearAngleBlocks();
+        ProgrammingDone(window);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.IsReconnectPending(); }));
+        EXPECT_FALSE(g_pComm->IsConnected()) << "closed at once";
+        EXPECT_FALSE(m_sim->WaitForTelegram(kStopService, 0ms)) << "without the stop request";
+        EXPECT_FALSE(window.ToolBar()->IsButtonEnabled(ID_TOOL_CONNECT));
+        EXPECT_FALSE(window.ToolBar()->IsButtonEnabled(ID_TOOL_DISCONNECT));
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 1);
+
+        ASSERT_TRUE(ProcessEventsUntil([this] { return Wire(*m_sim).size() == 9 && AnswersIn(); }))
+            << ::testing::PrintToString(Wire(*m_sim));
+        EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03", "21 09", "A2 00", "A1 20", "A1 60",
+                                                          "A1 61", "A2 01", "21 03", "21 09"}));
+        EXPECT_TRUE(AngleBlocksWrittenBack());
+        EXPECT_TRUE(window.ToolBar()->IsButtonEnabled(ID_TOOL_CONNECT));
+        EXPECT_TRUE(window.ToolBar()->IsButtonChecked(ID_TOOL_CONNECT));
+        EXPECT_EQ(CountStartingWith(Messages(), "The version of"), 2) << "the last read shows no box";
+        EXPECT_EQ(Messages().back(), kWriteBackQuestion);
+        EXPECT_FALSE(g_AngleValuesSaved);
+    });
+}
+
+TEST_F(PostProgrammingTest, NoToBothQuestionsWritesNothing) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        m_ui.QueueAnswer(MsgAnswer::Ok);
+        m_ui.QueueAnswer(MsgAnswer::No);
+        m_ui.QueueAnswer(MsgAnswer::No);
+        ProgrammingDone(window);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [this] { return StartsWith(Messages().back(), "Please remember that the error memory"); }));
+        QTest::qWait(300);
+        EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03", "21 09"}));
+        const auto texts = Messages();
+        EXPECT_EQ(texts.at(texts.size() - 2), kWriteBackQuestion);
+    });
+}
+
+TEST_F(PostProgrammingTest, RefusedBlockWriteClosesTheWriteModeAndSaysSo) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        m_sim->SetFault(sim::Fault{sim::FaultKind::Refuse, kWriteBlockService});
+        ProgrammingDone(window);
+        ASSERT_TRUE(WaitShown(kNotTransferred)) << ::testing::PrintToString(Messages());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return Wire(*m_sim).size() == 7 && AnswersIn(); }))
+            << ::testing::PrintToString(Wire(*m_sim));
+        EXPECT_EQ(Wire(*m_sim),
+                  (std::vector<std::string>{"21 03", "21 09", "A2 00", "A1 20", "A2 01", "21 03", "21 09"}));
+        EXPECT_TRUE(g_pComm->IsConnected());
+    });
+}
+
+TEST_F(PostProgrammingTest, LinkLostDuringTheWriteBackStopsTheChain) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        ProgrammingDone(window);
+        ASSERT_TRUE(WaitOnWire("A2 00"));
+        m_sim->SetFault(sim::Fault{sim::FaultKind::Silent, std::nullopt});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusBar()->IsConnected(); }));
+        ExpectDisconnectedDisplay(window);
+        m_sim->ClearFaults();
+        QTest::qWait(300);
+        EXPECT_FALSE(g_pComm->IsConnected()) << "no reconnect";
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    });
+}
+
+TEST_F(PostProgrammingTest, FatalErrorCancelsThePendingReconnect) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        ProgrammingDone(window);
+        Post(window, WM_COMM_FATAL_ERROR, 10027);
+        ASSERT_TRUE(WaitShown(kNoResponse));
+        EXPECT_FALSE(window.IsReconnectPending());
+        EXPECT_TRUE(window.ToolBar()->IsButtonEnabled(ID_TOOL_CONNECT));
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+        QTest::qWait(2 * kReconnectDelay);
+        EXPECT_EQ(m_sim->HandshakeCount(), 1) << "no reconnect";
+    });
+}
+
+TEST_F(ControllerMessagesTest, WaitForAnIdleLinkGivesUpWithoutFreezingTheWindow) {
+    StartController(sim::Family::Mor, 0);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        {
+            ScopedDelayScale linkTimes(1.0);
+            Connect(window);
+        }
+        // A transfer of another window whose answer is never taken keeps the link busy.
+        bool otherDone = false;
+        const HWND other = RegisterReceiver([&](UINT, WPARAM, LPARAM) { otherDone = true; });
+        g_pComm->BuildReadVersion();
+        g_pComm->StartTransfer(other, WM_VERSION_REPLY);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return otherDone; }));
+        m_sim->ClearReceived();
+
+        Post(window, WM_PARAM_WRITE_BEGIN);
+        ASSERT_TRUE(WaitShown(kNotTransferred)) << ::testing::PrintToString(Messages());
+        EXPECT_FALSE(m_sim->WaitForTelegram(kModeService, 0ms));
+        UnregisterWindow(other);
+
+        QTest::keyClick(&window, Qt::Key_F3);
+        ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
+        Post(window, WM_PARAM_WRITE_BEGIN);
+        EXPECT_TRUE(WaitShown(kLinkTerminated)) << "the link is gone";
+    });
+}
+
+TEST_F(ControllerMessagesTest, NoResponseMessageEndsTheWaitCursor) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        Post(window, WM_COMM_NO_RESPONSE, 10027);
+        EXPECT_TRUE(WaitShown(kNoResponse));
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    });
+}
+
+} // namespace
