@@ -115,7 +115,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool EditRange(int edit, double* minimum, double* maximum) const;
     BOOL IsBoxChecked(int box) const;
     void SetBox(int box, BOOL checked);
-    CLabelEditor* LabelEditor() const { return m_labelEditor; }
 
     void CreateControls() override;
     BOOL OnInitDialog() override;
