@@ -103,7 +103,15 @@ std::vector<std::size_t> SplitIntoPages(std::size_t length, const PageFit& fits)
     return ends;
 }
 
-BOOL PrintTextStream(QPrinter& printer, const std::string& text) {
+namespace {
+
+constexpr int kMaxSectionsPerPage = 3;
+
+// The pages that layOut gives for the page geometry and a fit test of the body, printed with the
+// version text in the header band and the page number in the footer band.
+using LayOut = std::function<std::vector<QString>(const TextFit& fits)>;
+
+BOOL PrintPages(QPrinter& printer, const LayOut& layOut) {
     printer.setDocName(LoadQText(kPrintDocumentText));
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -118,27 +126,102 @@ BOOL PrintTextStream(QPrinter& printer, const std::string& text) {
 
     const PageGeometry page{printer.width(), printer.height(), printer.height() / kBandDivisor,
                             printer.width() / kMarginDivisor};
-    const QString body = QString::fromStdString(text).replace("\r\n", "\n");
     const QRect measure(page.Body().left(), page.Body().top(), page.Body().width(), page.height);
-    const auto fits = [&](std::size_t begin, std::size_t end) {
-        const QString piece = WithoutTrailingLineEnds(
-            body.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
-        return painter.boundingRect(measure, kBodyFlags, piece).bottom() < page.height - page.band;
+    const TextFit fits = [&](const QString& text) {
+        return painter.boundingRect(measure, kBodyFlags, WithoutTrailingLineEnds(text)).bottom() <
+               page.height - page.band;
     };
     const QString version = QString::fromStdString(g_ControllerVersionText);
-    std::size_t begin = 0;
     int number = 1;
-    for (const std::size_t end : SplitIntoPages(static_cast<std::size_t>(body.size()), fits)) {
+    for (const QString& text : layOut(fits)) {
         if (number > 1 && !printer.newPage()) {
             printer.abort();
             return FALSE;
         }
         painter.drawText(page.Header(), kBandFlags, version);
-        painter.drawText(page.Body(), kBodyFlags,
-                         body.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
+        painter.drawText(page.Body(), kBodyFlags, text);
         painter.drawText(page.Footer(), kBandFlags, LoadQText(kPageText) + QString::number(number));
-        begin = end;
         ++number;
     }
     return painter.end() ? TRUE : FALSE;
+}
+
+QString PrintableText(const std::string& text) {
+    return QString::fromStdString(text).replace("\r\n", "\n");
+}
+
+} // namespace
+
+BOOL PrintTextStream(QPrinter& printer, const std::string& text) {
+    const QString body = PrintableText(text);
+    return PrintPages(printer, [&body](const TextFit& fits) {
+        std::vector<QString> pages;
+        std::size_t begin = 0;
+        const auto stretchFits = [&](std::size_t from, std::size_t end) {
+            return fits(body.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(end - from)));
+        };
+        for (const std::size_t end : SplitIntoPages(static_cast<std::size_t>(body.size()), stretchFits)) {
+            pages.push_back(body.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
+            begin = end;
+        }
+        return pages;
+    });
+}
+
+std::vector<std::string> PrintoutSections(const std::string& headerBlock,
+                                          const std::vector<std::string>& reports) {
+    std::vector<std::string> sections = reports.empty() ? std::vector<std::string>{""} : reports;
+    sections.front().insert(0, headerBlock);
+    return sections;
+}
+
+std::string JoinSections(const std::vector<std::string>& sections) {
+    std::string text;
+    for (const std::string& section : sections) {
+        text += section;
+    }
+    return text;
+}
+
+std::vector<QString> PaginateSections(const std::vector<QString>& sections, const TextFit& fits) {
+    std::vector<QString> pages;
+    std::size_t section = 0;
+    qsizetype offset = 0;
+    while (section < sections.size()) {
+        const QString rest = sections[section].mid(offset);
+        if (!fits(rest)) {
+            const auto stretchFits = [&rest, &fits](std::size_t begin, std::size_t end) {
+                return fits(rest.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
+            };
+            // The page ends with the first character that no longer fits.
+            const qsizetype taken = std::min(
+                rest.size(), static_cast<qsizetype>(SplitIntoPages(rest.size(), stretchFits).front()) + 1);
+            if (taken < rest.size()) {
+                pages.push_back(rest.left(taken));
+                offset += taken;
+                continue;
+            }
+        }
+        QString page = rest;
+        ++section;
+        offset = 0;
+        for (int begun = 1; begun < kMaxSectionsPerPage && section < sections.size(); ++begun) {
+            const QString joined = page + sections[section];
+            if (!fits(joined)) {
+                break;
+            }
+            page = joined;
+            ++section;
+        }
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+BOOL PrintSections(QPrinter& printer, const std::vector<std::string>& sections) {
+    std::vector<QString> texts;
+    for (const std::string& section : sections) {
+        texts.push_back(PrintableText(section));
+    }
+    return PrintPages(printer, [&texts](const TextFit& fits) { return PaginateSections(texts, fits); });
 }

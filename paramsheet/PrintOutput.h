@@ -41,3 +41,20 @@ std::vector<std::size_t> SplitIntoPages(std::size_t length, const PageFit& fits)
 // Prints text on printer as one stream of pages: the controller's version text in the header band,
 // "Page: n" in the footer band. FALSE when the printer refused the document or a page.
 BOOL PrintTextStream(QPrinter& printer, const std::string& text);
+
+// The sections of a printout: the header block together with the first report, then one section
+// per further report.
+std::vector<std::string> PrintoutSections(const std::string& headerBlock,
+                                          const std::vector<std::string>& reports);
+std::string JoinSections(const std::vector<std::string>& sections);
+
+// Tells whether a text fits into the body of one page.
+using TextFit = std::function<bool(const QString& text)>;
+
+// The text of each printed page of a sectioned printout. A section that does not fit on the page it
+// begins is split after the first character with which it no longer fits; a page takes the sections
+// that follow whole while they fit, at most three sections beginning on it.
+std::vector<QString> PaginateSections(const std::vector<QString>& sections, const TextFit& fits);
+
+// Prints sections as PrintTextStream prints a text, the pages laid out by PaginateSections.
+BOOL PrintSections(QPrinter& printer, const std::vector<std::string>& sections);

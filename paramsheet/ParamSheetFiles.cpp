@@ -1,0 +1,119 @@
+// The sheet's commands that work without the controller: parameter files and the printout.
+#include "ParamSheet.h"
+
+#include "CommentDlg.h"
+#include "FileIo.h"
+#include "Globals.h"
+#include "ParamDatabase.h"
+#include "ParamPage.h"
+#include "PrintOutput.h"
+#include "PrintToDlg.h"
+#include "ProgressDlg.h"
+#include "TextServer.h"
+#include "UiServices.h"
+
+#include <QPrinter>
+
+#include <ctime>
+
+namespace {
+
+constexpr UINT kEncodeText = 10095;
+constexpr UINT kTransferDataText = 10640;
+constexpr UINT kPrintErrorsText = 10094;
+constexpr int kHeaderEmptyLines = 2;
+constexpr int kProgressDone = 100;
+
+FileDialogRequest ParameterFileRequest() {
+    FileDialogRequest request;
+    request.filter = "Parameter files (*.par)";
+    request.extension = "PAR";
+    return request;
+}
+
+std::string Text(UINT id) {
+    return g_pTextServer->LoadText(id);
+}
+
+} // namespace
+
+void CParamSheet::OnSaveParameterFile() {
+    const std::optional<std::string> path = Ui().SaveFileName(ParameterFileRequest());
+    if (!path) {
+        return;
+    }
+    const BOOL scramble =
+        Ui().MessageBox(Text(kEncodeText), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+    CProgressThread::Start(kTransferDataText);
+    if (ValidateAndStorePages()) {
+        g_ParamDatabase.SaveParameterFile(*path, scramble, CProgressDlg::PostPosition);
+    }
+    CProgressDlg::PostPosition(kProgressDone);
+}
+
+void CParamSheet::OnLoadParameterFile() {
+    const std::optional<std::string> path = Ui().OpenFileName(ParameterFileRequest());
+    if (!path) {
+        return;
+    }
+    CProgressThread::Start(kTransferDataText);
+    Ui().BeginWaitCursor();
+    g_ParamDatabase.LoadParameterFile(*path, CProgressDlg::PostPosition);
+    Ui().EndWaitCursor();
+    CProgressDlg::PostPosition(kProgressDone);
+    ReloadAllPages();
+}
+
+std::string CParamSheet::PageReport(SheetPage id) const {
+    std::string report;
+    if (CParamPage* page = Page(id)) {
+        static_cast<CParamPageBase*>(page)->AppendReport(report);
+    }
+    return report;
+}
+
+void CParamSheet::OnPrint() {
+    if (!EditDocumentHeader(nullptr, m_header)) {
+        return;
+    }
+    CPrintToDlg printTo(nullptr);
+    if (printTo.exec() != QDialog::Accepted) {
+        return;
+    }
+    const bool toFile = printTo.IsToFile();
+    std::optional<std::string> path;
+    std::unique_ptr<QPrinter> printer;
+    if (toFile) {
+        FileDialogRequest request;
+        request.fileName = ProposedPrintFileName(std::time(nullptr));
+        request.filter = kPrintFileFilter;
+        request.extension = kPrintFileExtension;
+        path = Ui().SaveFileName(request);
+        if (!path) {
+            return;
+        }
+    } else {
+        printer = Ui().PrintDialog();
+        if (!printer) {
+            return;
+        }
+    }
+    Ui().BeginWaitCursor();
+    std::vector<std::string> reports;
+    for (SheetPage page : kPrintOrder) {
+        reports.push_back(PageReport(page));
+    }
+    if (Ui().MessageBox(Text(kPrintErrorsText), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes) {
+        reports.push_back(PageReport(SheetPage::Errors));
+    }
+    const std::vector<std::string> sections =
+        PrintoutSections(BuildPrintHeader(m_header, kHeaderEmptyLines), reports);
+    if (toFile) {
+        if (const std::error_code error = WritePrintFile(*path, JoinSections(sections))) {
+            Ui().MessageBox(FileErrorText(*path, error));
+        }
+    } else {
+        PrintSections(*printer, sections);
+    }
+    Ui().EndWaitCursor();
+}

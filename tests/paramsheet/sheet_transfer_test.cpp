@@ -1,0 +1,255 @@
+// The parameter sheet reading and writing the parameter set through the link, against the
+// simulated controller: the pages show what was read, writes land in the controller's blocks
+// framed by the write mode, and refusals and a dropped line are reported.
+#include "SheetFixture.h"
+
+#include "Globals.h"
+#include "MessageRecorder.h"
+#include "Messages.h"
+#include "ParamDatabase.h"
+#include "ParamPage.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <set>
+
+namespace {
+
+constexpr int kThrottleStep1Edit = 1403; // parameter 41, a block of its own
+constexpr int kThrottleStep1 = 41;
+constexpr int kStampBlock = 21; // user, time and operating time of the last write
+constexpr std::uint8_t kRead = 0xA0;
+constexpr std::uint8_t kWrite = 0xA1;
+constexpr std::uint8_t kMode = 0xA2;
+constexpr int kMaxPieceData = 40;
+
+// The block key of a write piece (format, A1, key high, key low, offset high, offset low, data, sum).
+int PieceBlock(const sim::ReceivedTelegram& t) {
+    return t.bytes[2] << 8 | t.bytes[3];
+}
+
+bool WaitLoaded(CParamSheet& sheet) {
+    return ProcessEventsUntil([&sheet] { return sheet.Page(SheetPage::General)->AreValuesLoaded() == TRUE; });
+}
+
+class SheetTransfer : public SheetTest {
+  protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        ConnectController();
+        NumValueRec value;
+        ASSERT_TRUE(g_ParamDatabase.GetNumValue(kThrottleStep1, &value, nullptr));
+        demoStep1_ = QString::number(value.Val_Data);
+        ASSERT_TRUE(g_ParamDatabase.SetNumValue(kThrottleStep1, value.Val_Ref, 77, FALSE));
+    }
+
+    // The block as the parameter database packs it now.
+    static sim::Bytes Packed(int block) {
+        DescriptionRec description;
+        EXPECT_TRUE(g_ParamDatabase.GetDescription(&description, block));
+        std::vector<BYTE> buffer(2048, 0);
+        int length = 0;
+        EXPECT_TRUE(g_ParamDatabase.PackParameterBlock(&description, buffer.data(), 2048, &length));
+        return sim::Bytes(buffer.begin(), buffer.begin() + length);
+    }
+
+    // Every piece of a write: service A1, at most 40 data bytes, between A2 00 and A2 01.
+    void ExpectFramedWrite() {
+        const auto all = m_sim->ReceivedTelegrams();
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(all.front().bytes, (sim::Bytes{0x02, 0xA2, 0x00, 0xA4}));
+        EXPECT_EQ(all.back().bytes, (sim::Bytes{0x02, 0xA2, 0x01, 0xA5}));
+        for (std::size_t i = 1; i + 1 < all.size(); ++i) {
+            if (all[i].service == 0x3E) {
+                continue; // the tester present that ends each block's pieces
+            }
+            EXPECT_EQ(all[i].service, kWrite) << i;
+            EXPECT_LE(all[i].bytes.size() - 7, static_cast<std::size_t>(kMaxPieceData)) << i;
+        }
+    }
+
+    std::set<int> WrittenBlocks() const {
+        std::set<int> blocks;
+        for (const auto& piece : Received(kWrite)) {
+            blocks.insert(PieceBlock(piece));
+        }
+        return blocks;
+    }
+
+    QString demoStep1_; // the demo database's value, which the controller holds
+};
+
+TEST_F(SheetTransfer, OpeningReadsEveryBlockAndThePagesShowTheControllersValues) {
+    ASSERT_EQ(demoStep1_, "30");
+    ASSERT_EQ(ValueText(kThrottleStep1), "77");
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        EXPECT_EQ(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->text(), demoStep1_);
+        EXPECT_TRUE(Button(sheet, kIdReadFromController)->isEnabled());
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    });
+    EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
+    const auto reads = Received(kRead);
+    ASSERT_EQ(reads.size(), 216u);
+    EXPECT_EQ(reads.front().bytes, (sim::Bytes{0x03, 0xA0, 0x00, 0x01, 0xA4}));
+    EXPECT_TRUE(m_ui.MessageTexts().empty()) << ::testing::PrintToString(m_ui.MessageTexts());
+    EXPECT_TRUE(Received(kWrite).empty());
+}
+
+TEST_F(SheetTransfer, SecondOpeningDoesNotReadAgainButReadButtonDoes) {
+    RunSheet([](CParamSheet&) {});
+    m_sim->ClearReceived();
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        EXPECT_TRUE(Received(kRead).empty());
+        EXPECT_EQ(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->text(), demoStep1_);
+        ClickAndWait(sheet, kIdReadFromController);
+        EXPECT_EQ(Received(kRead).size(), 216u);
+    });
+}
+
+TEST_F(SheetTransfer, ChangedValueWrittenBackLandsInTheControllersBlock) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearReceived();
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("45");
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10076)}));
+    ExpectFramedWrite();
+    EXPECT_EQ(WrittenBlocks(), (std::set<int>{kThrottleStep1, kStampBlock}));
+    EXPECT_EQ(ValueText(kThrottleStep1), "45");
+    EXPECT_EQ(m_sim->Block(kThrottleStep1), Packed(kThrottleStep1));
+    EXPECT_EQ(m_sim->Block(kStampBlock), Packed(kStampBlock));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(SheetTransfer, WriteAllSendsEveryBlockWithoutAsking) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearReceived();
+        g_TransferAll = TRUE;
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    EXPECT_TRUE(m_ui.MessageTexts().empty()) << ::testing::PrintToString(m_ui.MessageTexts());
+    ExpectFramedWrite();
+    std::vector<int> all;
+    g_TransferAll = TRUE;
+    ASSERT_TRUE(g_ParamDatabase.StampAndCollectChanges(&all));
+    EXPECT_EQ(WrittenBlocks(), std::set<int>(all.begin(), all.end()));
+    EXPECT_GT(all.size(), 200u);
+}
+
+TEST_F(SheetTransfer, WriteOfChangedOnlyWithNothingEditedSendsNothing) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearReceived();
+        ClickAndWait(sheet, kIdWriteToController);
+        m_ui.QueueAnswer(MsgAnswer::No);
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("46");
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{g_pTextServer->LoadText(10076), g_pTextServer->LoadText(10077),
+                                        g_pTextServer->LoadText(10076)}));
+    EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
+}
+
+TEST_F(SheetTransfer, RefusedWriteIsReportedAndTheWriteModeClosed) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearReceived();
+        m_sim->SetFault({sim::FaultKind::Refuse, kWrite});
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("45");
+        ClickAndWait(sheet, kIdWriteToController);
+        EXPECT_FALSE(sheet.IsWriting());
+        EXPECT_TRUE(Button(sheet, kIdWriteToController)->isEnabled());
+        // Every changed mark is cleared: the next changed-only write finds nothing to send.
+        m_sim->ClearFaults();
+        m_sim->ClearReceived();
+        ClickAndWait(sheet, kIdWriteToController);
+        EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
+    });
+    const std::string refused = g_pTextServer->LoadText(10100);
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{g_pTextServer->LoadText(10076), refused,
+                                        g_pTextServer->LoadText(10076), g_pTextServer->LoadText(10077)}));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(SheetTransfer, RefusedWriteSendsModeZeroOnePieceAndModeOne) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearReceived();
+        m_sim->SetFault({sim::FaultKind::Refuse, kWrite});
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("45");
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    const auto all = m_sim->ReceivedTelegrams();
+    std::vector<std::uint8_t> services;
+    for (const auto& t : all) {
+        services.push_back(t.service);
+    }
+    EXPECT_EQ(services, (std::vector<std::uint8_t>{kMode, kWrite, kMode}));
+    EXPECT_EQ(all.back().bytes, (sim::Bytes{0x02, 0xA2, 0x01, 0xA5}));
+}
+
+TEST_F(SheetTransfer, RefusedReadKeepsTheSheetOpenWithTheDatabaseValues) {
+    m_sim->SetFault({sim::FaultKind::Refuse, kRead});
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        EXPECT_EQ(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->text(), "77");
+        EXPECT_TRUE(Button(sheet, kIdReadFromController)->isEnabled());
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10090)}));
+    EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(SheetTransfer, DroppedLineDuringTheReadClosesTheSheetAndTellsTheMainWindow) {
+    m_sim->SetFault(*sim::ParseFault("drop-after=5").fault);
+    MessageRecorder mainWindow;
+    bool sheetShown = false;
+    const int result =
+        RunSheet([&sheetShown](CParamSheet&) { sheetShown = true; }, kEditModeChange, mainWindow.Handle());
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FALSE(sheetShown);
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10089)}));
+    EXPECT_TRUE(mainWindow.WaitFor(WM_LINK_TERMINATED, std::chrono::seconds(5)));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(SheetTransfer, WriteWithoutLinkOrApplicationIsRefusedWithItsText) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        g_ControllerAppPresent = FALSE;
+        Button(sheet, kIdWriteToController)->click();
+        m_comm->CloseConnection();
+        Button(sheet, kIdWriteToController)->click();
+    });
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{g_pTextServer->LoadText(10071), g_pTextServer->LoadText(10010)}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SheetTransfer, LanguageGenerationModeNeitherReadsNorValidates) {
+    g_LanguageEditMode = TRUE;
+    const int result = RunSheet([this](CParamSheet& sheet) {
+        for (int id : {kIdReadFromController, kIdWriteToController, kIdLoadFile, kIdSaveFile}) {
+            EXPECT_FALSE(Button(sheet, id)->isEnabled()) << id;
+        }
+        EXPECT_TRUE(Button(sheet, kIdPrint)->isEnabled());
+        Button(sheet, 1)->click();
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
+    EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
+    EXPECT_TRUE(m_ui.OpenRequests().empty());
+}
+
+} // namespace
