@@ -1,0 +1,6 @@
+#include "DampingPages.h"
+
+#include "SheetPages.h"
+
+void RegisterDampingPages() {
+}

@@ -1,0 +1,6 @@
+#include "IoPages.h"
+
+#include "SheetPages.h"
+
+void RegisterIoPages() {
+}
