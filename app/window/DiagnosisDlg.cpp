@@ -1,5 +1,8 @@
 #include "DiagnosisDlg.h"
 
+#include "DampingPages.h"
+#include "IoPages.h"
+
 #include "AboutDlg.h"
 #include "Accelerators.h"
 #include "CommLog.h"
@@ -75,6 +78,8 @@ CDiagnosisDlg::CDiagnosisDlg(QWidget* parent) : QDialog(parent) {
     g_OutputKind = 0xFF;
     g_ControllerAppPresent = FALSE;
     g_pComm = nullptr;
+    RegisterIoPages();
+    RegisterDampingPages();
 
     setObjectName(QString::number(IDD_MAIN_WINDOW));
     setMinimumSize(kTemplateSize);
@@ -355,6 +360,27 @@ void CDiagnosisDlg::OnCommand(UINT id) {
     case MainCommand::ChangeParameters:
         OnChangeParameters();
         break;
+    case MainCommand::InitAngles:
+        OnInitAngles();
+        break;
+    case MainCommand::CurrentValues:
+        OnCurrentValues();
+        break;
+    case MainCommand::SetOutputs:
+        OnSetOutputs();
+        break;
+    case MainCommand::ErrorMemory:
+        OnErrorMemory();
+        break;
+    case MainCommand::Misuse:
+        OnMisuse();
+        break;
+    case MainCommand::ReadFlash:
+        OnReadFlash();
+        break;
+    case MainCommand::WriteFlash:
+        OnWriteFlash();
+        break;
     case MainCommand::SerialInterface:
         OnSerialInterface();
         break;
@@ -376,8 +402,7 @@ void CDiagnosisDlg::OnCommand(UINT id) {
     case MainCommand::About:
         OnAbout();
         break;
-    default:
-        // The dialogs of the remaining commands are wired where they are built.
+    case MainCommand::None:
         break;
     }
 }
@@ -455,16 +480,6 @@ void CDiagnosisDlg::AfterWriteFlash(BOOL programmed, int result) {
         m_bMisuseAfterFlash = TRUE;
     if (result != IDCANCEL)
         m_bFlashWritten = TRUE;
-}
-
-void CDiagnosisDlg::OnShowParameters() {
-    if (g_DeviceFamily == kFamilyKelm)
-        StartKelmParameterRead();
-}
-
-void CDiagnosisDlg::OnChangeParameters() {
-    if (g_DeviceFamily == kFamilyKelm)
-        StartKelmParameterRead();
 }
 
 void CDiagnosisDlg::StartKelmParameterRead() {

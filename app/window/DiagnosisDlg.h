@@ -79,6 +79,13 @@ class CDiagnosisDlg : public QDialog {
     void OnDisconnect();
     void OnShowParameters();
     void OnChangeParameters();
+    void OnInitAngles();
+    void OnCurrentValues();
+    void OnSetOutputs();
+    void OnErrorMemory();
+    void OnMisuse();
+    void OnReadFlash();
+    void OnWriteFlash();
     void StartKelmParameterRead();
     void OnSerialInterface();
     void OnAddress();

@@ -8,6 +8,7 @@
 #include "MainToolBar.h"
 #include "DialogTestSupport.h"
 #include "KelmParameterDlg.h"
+#include "MisuseSheet.h"
 #include "MainWindowFixture.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
@@ -167,7 +168,7 @@ TEST_F(ControllerMessagesTest, BootBlockControllerIsNotAskedForItsHardwareAndHol
     m_sim->SetBootBlockMode(true);
     RunMainWindow([this](CDiagnosisDlg& window) {
         ScopedDelayScale linkTimes(1.0);
-        window.AfterWriteFlash(TRUE, IDOK);
+        window.AfterWriteFlash(FALSE, IDOK);
         Connect(window, false);
         EXPECT_TRUE(Shown("The version of the connected MOR is: MOR_BOOTBLOCK V1.02"));
         EXPECT_EQ(window.StatusBar()->Text(kStatusPartVersion), QString("MOR_BOOTBLOCK V1.02"));
@@ -276,9 +277,10 @@ class PostProgrammingTest : public ControllerMessagesTest {
         return std::all_of(kAngleBlocks.begin(), kAngleBlocks.end(),
                            [this](int block) { return *m_sim->Block(block) == m_saved.at(block); });
     }
-    // A completed download, the angle values saved before it, then the flash dialog's request.
-    void ProgrammingDone(CDiagnosisDlg& window) {
-        window.AfterWriteFlash(TRUE, IDOK);
+    // The flash dialog ended with OK (`programmed`: after a completed download), the angle values
+    // were saved before it, then the dialog's request.
+    void ProgrammingDone(CDiagnosisDlg& window, BOOL programmed = FALSE) {
+        window.AfterWriteFlash(programmed, IDOK);
         g_AngleValuesSaved = TRUE;
         m_sim->ClearReceived();
         Post(window, WM_RECONNECT_LATER, kReconnectDelay);
@@ -329,6 +331,24 @@ TEST_F(PostProgrammingTest, NoToBothQuestionsWritesNothing) {
         EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03", "21 09"}));
         const auto texts = Messages();
         EXPECT_EQ(texts.at(texts.size() - 2), kWriteBackQuestion);
+    });
+}
+
+TEST_F(PostProgrammingTest, ACompletedDownloadOpensTheMisusePagesAtTheEnd) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window);
+        m_ui.QueueAnswer(MsgAnswer::Ok);
+        m_ui.QueueAnswer(MsgAnswer::No);
+        m_ui.QueueAnswer(MsgAnswer::No);
+        bool misuseShown = false;
+        OnNextDialog<CMisuseSheet>([&misuseShown](CMisuseSheet& sheet) {
+            misuseShown = true;
+            sheet.reject();
+        });
+        ProgrammingDone(window, TRUE);
+        EXPECT_TRUE(ProcessEventsUntil([&misuseShown] { return misuseShown; }));
     });
 }
 
