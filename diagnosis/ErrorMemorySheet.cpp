@@ -379,7 +379,8 @@ void CESPSheet::OnLinkError() {
 }
 
 void CESPSheet::OnDeleteErrorMemory() {
-    if (Ui().MessageBox(T(kTextDeleteQuestion), MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
+    if (Ui().MessageBox(T(kTextDeleteQuestion), MsgButtons::YesNoDefaultNo, MsgIcon::Question) !=
+        MsgAnswer::Yes) {
         return;
     }
     if (IsKelm()) {

@@ -334,8 +334,8 @@ void CMisuseSheet::OnLinkError() {
 }
 
 void CMisuseSheet::OnDeleteMisuseData() {
-    if (Ui().MessageBox(LoadQText(kTextDeleteAll).toStdString(), MsgButtons::YesNo, MsgIcon::Question) !=
-        MsgAnswer::Yes) {
+    if (Ui().MessageBox(LoadQText(kTextDeleteAll).toStdString(), MsgButtons::YesNoDefaultNo,
+                        MsgIcon::Question) != MsgAnswer::Yes) {
         return;
     }
     g_pComm->BuildClearMisuseData();

@@ -285,7 +285,7 @@ void CKelmParameterDlg::OnSaveParameterFile() {
     if (!path) {
         return;
     }
-    const BOOL scramble = Ui().MessageBox(g_pTextServer->LoadText(kEncodeText), MsgButtons::YesNo,
+    const BOOL scramble = Ui().MessageBox(g_pTextServer->LoadText(kEncodeText), MsgButtons::YesNoDefaultNo,
                                           MsgIcon::Question) == MsgAnswer::Yes;
     const WaitCursor wait;
     g_ParamDatabase.SaveParameterFile(*path, scramble);

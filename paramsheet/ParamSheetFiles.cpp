@@ -43,7 +43,7 @@ void CParamSheet::OnSaveParameterFile() {
         return;
     }
     const BOOL scramble =
-        Ui().MessageBox(Text(kEncodeText), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+        Ui().MessageBox(Text(kEncodeText), MsgButtons::YesNoDefaultNo, MsgIcon::Question) == MsgAnswer::Yes;
     CProgressThread::Start(kTransferDataText);
     if (ValidateAndStorePages()) {
         g_ParamDatabase.SaveParameterFile(*path, scramble, CProgressDlg::PostPosition);

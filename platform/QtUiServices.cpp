@@ -45,6 +45,7 @@ MsgAnswer DecliningAnswer(MsgButtons buttons) {
     case MsgButtons::Ok:
         return MsgAnswer::Ok;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         return MsgAnswer::No;
     default:
         return MsgAnswer::Cancel;
@@ -58,6 +59,7 @@ QMessageBox::StandardButtons ToQt(MsgButtons buttons) {
     case MsgButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -104,6 +106,9 @@ MsgAnswer ShowMessageBox(const std::string& text, MsgButtons buttons, MsgIcon ic
     QMessageBox box(ToQt(icon), ToQt(MessageCaption()), ToQt(PlainLines(text)), ToQt(buttons),
                     DialogParent());
     box.setTextFormat(Qt::PlainText);
+    if (buttons == MsgButtons::YesNoDefaultNo) {
+        box.setDefaultButton(QMessageBox::No);
+    }
     return FromQt(box.exec(), buttons);
 }
 

@@ -7,6 +7,7 @@ namespace {
 MsgAnswer FirstButton(MsgButtons buttons) {
     switch (buttons) {
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
     case MsgButtons::YesNoCancel:
         return MsgAnswer::Yes;
     case MsgButtons::RetryCancel:

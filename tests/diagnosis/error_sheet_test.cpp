@@ -129,7 +129,7 @@ TEST_F(MorSheetTest, DeleteAsksAndNoChangesNothing) {
                           Button(sheet, kCmdDeleteErrors)->click();
                           EXPECT_EQ(m_Ui.MessageBoxes().back().text,
                                     "Do you really want to delete all entries of the error memory?");
-                          EXPECT_EQ(m_Ui.MessageBoxes().back().buttons, MsgButtons::YesNo);
+                          EXPECT_EQ(m_Ui.MessageBoxes().back().buttons, MsgButtons::YesNoDefaultNo);
                           EXPECT_EQ(Tabs(sheet)->count(), 3);
                           EXPECT_EQ(m_Sim->MorErrorRecords().size(), 3u);
                           Button(sheet, kCmdDeleteErrors)->click();

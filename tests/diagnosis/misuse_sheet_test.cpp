@@ -62,7 +62,7 @@ TEST_F(MisuseSheetTest, DeleteAsksClearsAndReadsBothRecordsAgain) {
         m_ui.QueueAnswer(MsgAnswer::No);
         Find<QPushButton>(&sheet, IDC_MISUSE_DELETE)->click();
         EXPECT_EQ(m_ui.MessageBoxes().back().text, LoadText(kTextDeleteAll));
-        EXPECT_EQ(m_ui.MessageBoxes().back().buttons, MsgButtons::YesNo);
+        EXPECT_EQ(m_ui.MessageBoxes().back().buttons, MsgButtons::YesNoDefaultNo);
         EXPECT_TRUE(ButtonsEnabled(sheet));
         m_sim->ClearReceived();
         m_ui.QueueAnswer(MsgAnswer::Yes);
