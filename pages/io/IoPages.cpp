@@ -1,6 +1,12 @@
 #include "IoPages.h"
 
+#include "Can1Page.h"
+#include "Can2Page.h"
+#include "Can3Page.h"
 #include "SheetPages.h"
 
 void RegisterIoPages() {
+    RegisterPageFactory(SheetPage::Can1, []() -> CParamPage* { return new CCan1Page; });
+    RegisterPageFactory(SheetPage::Can2, []() -> CParamPage* { return new CCan2Page; });
+    RegisterPageFactory(SheetPage::Can3, []() -> CParamPage* { return new CCan3Page; });
 }
