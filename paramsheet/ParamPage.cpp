@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,7 @@ constexpr int kStarLine = 76;
 constexpr int kRangeNumberSize = 31;
 constexpr int kReportPointSize = 16;
 constexpr WORD kFlagWordMask = 0xFFFF;
+constexpr unsigned long kLargestIdentifier = 0xFFFFFFFF;
 
 std::string LoadText(UINT id) {
     return g_pTextServer->LoadText(id);
@@ -623,7 +625,9 @@ double CParamPage::EditValue(int id) const {
     const std::string text = edit->text().toStdString();
     const PageField* field = FieldOfControl(id);
     if (field && field->kind == FieldKind::Identifier) {
-        return static_cast<double>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16)));
+        // A 32-bit number: more digits give the largest one, as a 32-bit strtoul does.
+        const unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
+        return static_cast<double>(std::min<unsigned long>(value, kLargestIdentifier));
     }
     return ParseNumber(text);
 }
@@ -906,7 +910,8 @@ void CParamPage::TakeBoxClick(int box) {
     if (BoxesNeedLoad() && (!m_bTooltipCreated || !m_bValuesLoaded)) {
         return;
     }
-    if (g_LanguageEditMode) {
+    // A box without a caption of its own is clicked as in the normal mode.
+    if (g_LanguageEditMode && BoxCaption(box) != 0) {
         SetBox(box, m_boxes[box]);
         BeginLabelEdit(box, BoxCaption(box));
         return;

@@ -1,5 +1,8 @@
 #include "IoPages.h"
 
+#include "Can1Page.h"
+#include "Can2Page.h"
+#include "Can3Page.h"
 #include "LABPage.h"
 #include "LimitTolPage.h"
 #include "SheetPages.h"
@@ -7,4 +10,7 @@
 void RegisterIoPages() {
     RegisterPageFactory(SheetPage::LampsAndBuzzer, []() -> CParamPage* { return new CLABPage; });
     RegisterPageFactory(SheetPage::LimitsAndTolerances, []() -> CParamPage* { return new CLimitTolPage; });
+    RegisterPageFactory(SheetPage::Can1, []() -> CParamPage* { return new CCan1Page; });
+    RegisterPageFactory(SheetPage::Can2, []() -> CParamPage* { return new CCan2Page; });
+    RegisterPageFactory(SheetPage::Can3, []() -> CParamPage* { return new CCan3Page; });
 }
