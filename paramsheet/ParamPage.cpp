@@ -916,6 +916,9 @@ void CParamPage::TakeBoxClick(int box) {
         BeginLabelEdit(box, BoxCaption(box));
         return;
     }
+    if (BoxStatesNeedLoad() && (!m_bTooltipCreated || !m_bValuesLoaded)) {
+        return;
+    }
     int key = field ? field->key : 0;
     for (const FlagBit& bit : field ? field->bits : std::vector<FlagBit>{}) {
         if (bit.box == box) {
@@ -1112,6 +1115,8 @@ BOOL CParamPage::CurveRowText(const ReportLine& line, std::string* out) const {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         *out += (i == 0 ? "" : "\t") + texts[i];
     }
-    *out += "\t" + LoadText(line.unit);
+    if (line.unit != 0) {
+        *out += "\t" + LoadText(line.unit);
+    }
     return TRUE;
 }

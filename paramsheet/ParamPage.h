@@ -85,6 +85,9 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     virtual void OnComboSelected(int) {}
     // TRUE: a click on a check box is taken (or opens the label editor) only once loaded.
     virtual BOOL BoxesNeedLoad() const { return FALSE; }
+    // TRUE: outside the language-generation mode a click on a check box is taken only once loaded
+    // (before, it changes the box on screen only); the caption editor opens at any time.
+    virtual BOOL BoxStatesNeedLoad() const { return FALSE; }
     // After the table's fields, for values the table does not describe.
     virtual BOOL StoreOwnValues() { return TRUE; }
     // TRUE: the printout always comes from the controls (FALSE without them).

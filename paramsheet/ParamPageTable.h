@@ -123,7 +123,7 @@ enum class LineKind {
     Flag,     // "\r\n" label "\t => " Enabled/Disabled; control: the check box
     Title,    // "\r\n" label
     Break,    // "\r\n"
-    CurveRow, // "\r\n\t\t" [label "\t"] points joined by "\t", "\t" unit; key and axis
+    CurveRow, // "\r\n\t\t" [label "\t"] points joined by "\t", ["\t" unit]; key and axis
 };
 
 struct ReportLine {
