@@ -1,6 +1,8 @@
 // The Angles page: order rules between the angle ranges, per-cent rows stored as a whole, and two
 // flag parameters written from the page's boxes alone.
 #include "Angles1Page.h"
+#include "IoPages.h"
+#include "SheetPages.h"
 #include "page_fixture.h"
 
 namespace {
@@ -173,6 +175,15 @@ TEST_F(AnglesPage, APageNeverOpenedPrintsTheDatabasesValues) {
                           "\r\nBending angle via synchron interface\t => Disabled"
                           "\r\n\r\n" +
                           starLines);
+}
+
+TEST_F(AnglesPage, IsTheSheetsPageOfItsTab) {
+    RegisterIoPages();
+    const PageFactory factory = GetPageFactory(SheetPage::Angles);
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<CParamPage> created(factory());
+    EXPECT_NE(dynamic_cast<CAngles1Page*>(created.get()), nullptr);
+    EXPECT_EQ(created->Title().toStdString(), "Angles");
 }
 
 } // namespace

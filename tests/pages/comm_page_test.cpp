@@ -1,6 +1,8 @@
 // The Communication page: the baud-rate list, hexadecimal identifiers and the throttle reduction
 // over CAN.
 #include "CommPage.h"
+#include "IoPages.h"
+#include "SheetPages.h"
 #include "page_fixture.h"
 
 #include <QComboBox>
@@ -117,6 +119,15 @@ TEST_F(CommPage, ThePrintoutShowsTheRateAndIdentifiersAsThePageDoes) {
     EXPECT_EQ(Report(*page), expected);
     SetDbValue(5, 33);
     EXPECT_NE(Report(unopened).find("\r\nCAN baudrate:  \r\n"), std::string::npos);
+}
+
+TEST_F(CommPage, IsTheSheetsPageOfItsTab) {
+    RegisterIoPages();
+    const PageFactory factory = GetPageFactory(SheetPage::Communication);
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<CParamPage> created(factory());
+    EXPECT_NE(dynamic_cast<CCommPage*>(created.get()), nullptr);
+    EXPECT_EQ(created->Title().toStdString(), "Communication");
 }
 
 } // namespace

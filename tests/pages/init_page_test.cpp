@@ -1,6 +1,8 @@
 // The Initialisation page: the two sensor curves, whose x points may fall and are checked only by
 // ValidateAll, and the three scalars.
 #include "InitPage.h"
+#include "IoPages.h"
+#include "SheetPages.h"
 #include "page_fixture.h"
 
 namespace {
@@ -82,6 +84,15 @@ TEST_F(InitPage, APageNeverOpenedPrintsTheDatabasesValues) {
                           "\r\n\t\t-45.0\t0.0\t45.0\tDegrees"
                           "\r\n\r\n\r\n\r\n" +
                           starLines);
+}
+
+TEST_F(InitPage, IsTheSheetsPageOfItsTab) {
+    RegisterIoPages();
+    const PageFactory factory = GetPageFactory(SheetPage::Initialisation);
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<CParamPage> created(factory());
+    EXPECT_NE(dynamic_cast<CInitPage*>(created.get()), nullptr);
+    EXPECT_EQ(created->Title().toStdString(), "Initialisation");
 }
 
 } // namespace
