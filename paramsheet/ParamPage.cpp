@@ -356,12 +356,7 @@ void CParamPage::ShowNumber(const PageField& field, const std::string& text) {
 // The first item that begins with the text of the value; a value without a text keeps the selection.
 void CParamPage::ShowCombo(const PageField& field, double value) {
     QComboBox* combo = Combo(field.control);
-    const PageControl* control = nullptr;
-    for (const PageControl& candidate : m_table.controls) {
-        if (candidate.id == field.control) {
-            control = &candidate;
-        }
-    }
+    const PageControl* control = TableControl(field.control);
     if (!combo || !control) {
         return;
     }
@@ -519,9 +514,9 @@ QString CParamPage::BuildRangeText(RangeSource range) const {
         decimals = AxisDecimals(curve->second, range.axis);
     }
     const std::string text = LoadText(kTextRange) + "(" + LoadText(kTextMinimum) +
-                             FormatFixed(minimum, decimals).substr(0, kRangeNumberSize) + "  " +
-                             LoadText(kTextMaximum) +
-                             FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + ")";
+                             FormatFixed(minimum, decimals).substr(0, kRangeNumberSize) + range.suffix +
+                             "  " + LoadText(kTextMaximum) +
+                             FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + range.suffix + ")";
     return QString::fromStdString(text);
 }
 
@@ -584,6 +579,26 @@ const PageField* CParamPage::FieldOfControl(int control) const {
         }
     }
     return nullptr;
+}
+
+const PageControl* CParamPage::TableControl(int id) const {
+    for (const PageControl& control : m_table.controls) {
+        if (control.id == id) {
+            return &control;
+        }
+    }
+    return nullptr;
+}
+
+// The text of the combo box's item with the value; empty when no item has it.
+std::string CParamPage::ComboItemText(int combo, double value) const {
+    const PageControl* control = TableControl(combo);
+    for (const ComboItem& item : control ? control->items : std::vector<ComboItem>{}) {
+        if (item.value == Truncated(value)) {
+            return item.text;
+        }
+    }
+    return {};
 }
 
 const PageField* CParamPage::FieldOfKey(int key) const {
@@ -717,19 +732,45 @@ BOOL CParamPage::StoreValues() {
     }
     if (m_table.storeOrder.empty()) {
         for (const PageField& field : m_table.fields) {
-            if (!StoreField(field)) {
+            if (!StoreInOrder(field)) {
                 return FALSE;
             }
         }
     } else {
         for (int key : m_table.storeOrder) {
             const PageField* field = FieldOfKey(key);
-            if (field && !StoreField(*field)) {
+            if (field && !StoreInOrder(*field)) {
                 return FALSE;
             }
         }
     }
     return StoreOwnValues();
+}
+
+// A field of a store row is stored with its row, when the store reaches the row's first key.
+BOOL CParamPage::StoreInOrder(const PageField& field) {
+    for (const std::vector<int>& row : m_table.storeRows) {
+        if (std::find(row.begin(), row.end(), field.key) != row.end()) {
+            return row.front() == field.key ? StoreRow(row) : TRUE;
+        }
+    }
+    return StoreField(field);
+}
+
+BOOL CParamPage::StoreRow(const std::vector<int>& row) {
+    bool changed = false;
+    for (int key : row) {
+        const PageField* field = FieldOfKey(key);
+        const NumValueRec* copy = ValueCopy(key);
+        changed = changed || (field && copy && EditValue(field->control) != copy->Val_Data);
+    }
+    for (int key : row) {
+        const PageField* field = FieldOfKey(key);
+        if (changed && field && !StoreNumber(*field, EditValue(field->control), true)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
 }
 
 BOOL CParamPage::StoreField(const PageField& field) {
@@ -752,9 +793,10 @@ BOOL CParamPage::StoreField(const PageField& field) {
     return FALSE;
 }
 
-BOOL CParamPage::StoreNumber(const PageField& field, double value) {
+BOOL CParamPage::StoreNumber(const PageField& field, double value, bool evenUnchanged) {
     NumValueRec* copy = ValueCopy(field.key);
-    if (!copy || value == copy->Val_Data || value < copy->Val_Min || value > copy->Val_Max) {
+    if (!copy || (value == copy->Val_Data && !evenUnchanged) || value < copy->Val_Min ||
+        value > copy->Val_Max) {
         return TRUE;
     }
     if (!g_ParamDatabase.SetNumValue(field.key, copy->Val_Ref, value, TRUE)) {
@@ -772,14 +814,9 @@ BOOL CParamPage::StoreCombo(const PageField& field) {
         return TRUE;
     }
     int value = -1;
-    for (const PageControl& control : m_table.controls) {
-        if (control.id != field.control) {
-            continue;
-        }
-        for (const ComboItem& item : control.items) {
-            if (value < 0 && combo->currentText() == QString::fromUtf8(item.text)) {
-                value = item.value;
-            }
+    for (const ComboItem& item : TableControl(field.control)->items) {
+        if (value < 0 && combo->currentText() == QString::fromUtf8(item.text)) {
+            value = item.value;
         }
     }
     if (value < 0 || value == copy->Val_Data) {
@@ -1043,6 +1080,9 @@ BOOL CParamPage::ValueText(int control, std::string* text) const {
         if (found && field->kind == FieldKind::Identifier) {
             *text = IdentifierText(value.Val_Data);
         }
+        if (found && field->kind == FieldKind::Combo) {
+            *text = ComboItemText(control, value.Val_Data);
+        }
     }
     if (!found) {
         ShowTextMessage(kTextParameterMissing);
@@ -1110,7 +1150,7 @@ BOOL CParamPage::CurveRowText(const ReportLine& line, std::string* out) const {
     }
     *out += "\r\n\t\t";
     if (line.label != 0) {
-        *out += LoadText(line.label) + "\t";
+        *out += LoadText(line.label) + line.gap;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         *out += (i == 0 ? "" : "\t") + texts[i];

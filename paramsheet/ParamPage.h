@@ -97,6 +97,9 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL ReadFields();
     BOOL ReadField(const PageField& field);
     BOOL StoreField(const PageField& field);
+    // A field as the store order reaches it: a field of a store row goes with its row.
+    BOOL StoreInOrder(const PageField& field);
+    BOOL StoreRow(const std::vector<int>& row);
     void ApplyEnableRules();
     // A click on a check box: the label editor in the language-generation mode; otherwise the
     // state is taken when the box's parameter may be edited, else the box springs back.
@@ -107,6 +110,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     const PageTable& Table() const { return m_table; }
     const PageField* FieldOfControl(int control) const;
     const PageField* FieldOfKey(int key) const;
+    const PageControl* TableControl(int id) const;
+    std::string ComboItemText(int combo, double value) const;
     NumValueRec* ValueCopy(int key);
     CurveRec* CurveCopy(int key);
     QLineEdit* Edit(int id) const;
@@ -130,7 +135,7 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     void ShowCombo(const PageField& field, double value);
     void ShowFlag(const PageField& field, double value);
     void ShowCurve(const PageField& field);
-    BOOL StoreNumber(const PageField& field, double value);
+    BOOL StoreNumber(const PageField& field, double value, bool evenUnchanged = false);
     BOOL StoreCombo(const PageField& field);
     BOOL StoreFlag(const PageField& field);
     BOOL StoreString(const PageField& field);

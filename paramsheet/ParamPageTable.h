@@ -66,9 +66,11 @@ struct PageField {
 };
 
 // A range of the page: a number's or a curve axis's minimum and maximum. axis -1: a number.
+// suffix follows each of the two numbers in the range text.
 struct RangeSource {
     int key;
     int axis = -1;
+    const char* suffix = "";
 };
 
 enum class Relation { Less, LessEqual, Greater, GreaterEqual };
@@ -123,7 +125,7 @@ enum class LineKind {
     Flag,     // "\r\n" label "\t => " Enabled/Disabled; control: the check box
     Title,    // "\r\n" label
     Break,    // "\r\n"
-    CurveRow, // "\r\n\t\t" [label "\t"] points joined by "\t", ["\t" unit]; key and axis
+    CurveRow, // "\r\n\t\t" [label gap] points joined by "\t", ["\t" unit when not 0]; key and axis
 };
 
 struct ReportLine {
@@ -133,6 +135,7 @@ struct ReportLine {
     UINT unit = 0;
     int key = 0;
     int axis = 0;
+    const char* gap = "\t"; // CurveRow: between the label and the points
 };
 
 struct PageTable {
@@ -141,6 +144,9 @@ struct PageTable {
     std::vector<PageControl> controls;
     std::vector<PageField> fields; // in the order they are read
     std::vector<int> storeOrder;   // keys; empty: the read order
+    // Numbers stored as one row, where the store reaches the row's first key: when one of them
+    // changed, every one within its range is written.
+    std::vector<std::vector<int>> storeRows{};
     std::vector<PageText> texts;
     std::vector<UnitText> units;
     std::vector<LabelTableEntry> labelTable;

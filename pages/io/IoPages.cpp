@@ -1,8 +1,11 @@
 #include "IoPages.h"
 
+#include "Angles1Page.h"
 #include "Can1Page.h"
 #include "Can2Page.h"
 #include "Can3Page.h"
+#include "CommPage.h"
+#include "InitPage.h"
 #include "LABPage.h"
 #include "LimitTolPage.h"
 #include "SheetPages.h"
@@ -13,4 +16,7 @@ void RegisterIoPages() {
     RegisterPageFactory(SheetPage::Can1, []() -> CParamPage* { return new CCan1Page; });
     RegisterPageFactory(SheetPage::Can2, []() -> CParamPage* { return new CCan2Page; });
     RegisterPageFactory(SheetPage::Can3, []() -> CParamPage* { return new CCan3Page; });
+    RegisterPageFactory(SheetPage::Angles, []() -> CParamPage* { return new CAngles1Page; });
+    RegisterPageFactory(SheetPage::Communication, []() -> CParamPage* { return new CCommPage; });
+    RegisterPageFactory(SheetPage::Initialisation, []() -> CParamPage* { return new CInitPage; });
 }

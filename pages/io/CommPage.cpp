@@ -1,0 +1,130 @@
+#include "CommPage.h"
+
+namespace {
+
+constexpr UINT kSeconds = 12503;
+constexpr UINT kPercent = 12507;
+constexpr const char* kBaud = "kBd";
+
+const PageTable& CommPageTable() {
+    static const PageTable table{
+        .templateId = 182,
+        .titleText = 10285,
+        .controls =
+            {
+                {1339, ControlKind::GroupBox, {6, 6, 352, 138}, "CAN"},
+                {1335, ControlKind::Label, {14, 22, 112, 8}, "{5} CAN baudrate:"},
+                {1336,
+                 ControlKind::ComboList,
+                 {130, 20, 60, 70},
+                 "",
+                 0,
+                 {{"10 kBd", 10},
+                  {"50 kBd", 50},
+                  {"125 kBd", 125},
+                  {"250 kBd", 250},
+                  {"500 kBd", 500},
+                  {"1 MBd", 1000}}},
+                {1337, ControlKind::Label, {14, 40, 112, 8}, "{1121} Identifier MOR message:"},
+                {1340, ControlKind::Edit, {130, 38, 60, 14}, "", 11},
+                {1338, ControlKind::Label, {14, 58, 112, 8}, "{1122} Time cycle MOR message:"},
+                {1341, ControlKind::Edit, {130, 56, 30, 14}, "", 5},
+                {1579, ControlKind::Label, {164, 59, 28, 8}, "ms"},
+                {1346, ControlKind::Label, {200, 40, 80, 8}, "{1126} Identifier TSC1:"},
+                {1344, ControlKind::Edit, {284, 38, 60, 14}},
+                {1347, ControlKind::Label, {200, 58, 80, 8}, "{1127} Time cycle TSC1:"},
+                {1345, ControlKind::Edit, {284, 56, 30, 14}, "", 5},
+                {1580, ControlKind::Label, {318, 59, 28, 8}, "ms"},
+                {1873, ControlKind::Label, {14, 82, 160, 8}, "{161} Throttle reduction over CAN:"},
+                {1874, ControlKind::Label, {24, 100, 100, 8}, "Internal reduction:"},
+                {1878, ControlKind::Edit, {130, 98, 30, 14}, "", 5},
+                {1879, ControlKind::Edit, {164, 98, 30, 14}, "", 5},
+                {1876, ControlKind::Label, {198, 101, 28, 8}, "%"},
+                {1875, ControlKind::Label, {24, 118, 100, 8}, "CAN reduction:"},
+                {1880, ControlKind::Edit, {130, 116, 30, 14}, "", 5},
+                {1881, ControlKind::Edit, {164, 116, 30, 14}, "", 5},
+                {1877, ControlKind::Label, {198, 119, 28, 8}, "%"},
+                {1342, ControlKind::GroupBox, {6, 152, 352, 36}, "KWP 2000"},
+                {1343, ControlKind::Label, {14, 168, 112, 8}, "{97} MOR address:"},
+                {1415, ControlKind::DigitsEdit, {130, 166, 30, 14}, "", 3},
+            },
+        .fields =
+            {
+                {.kind = FieldKind::Combo, .key = 5, .control = 1336, .comboRangeChecked = true},
+                {FieldKind::Number, 97, 1415},
+                {FieldKind::Identifier, 1121, 1340},
+                {FieldKind::Number, 1122, 1341},
+                {FieldKind::Identifier, 1126, 1344},
+                {FieldKind::Number, 1127, 1345},
+                {.kind = FieldKind::Curve, .key = 161, .points = {{{1878, 1879}, {1880, 1881}, {}}}},
+            },
+        .storeOrder = {},
+        .texts = {{1339, 10286},
+                  {1342, 10287},
+                  {1335, 11604},
+                  {1343, 11696},
+                  {1337, 11855},
+                  {1338, 11856},
+                  {1346, 11858},
+                  {1347, 11859},
+                  {1873, 11760},
+                  {1874, 10741},
+                  {1875, 10742}},
+        // Both time cycles show the unit of the CAN-1 cycle, both curve rows that of the X axis.
+        .units = {{1579, {1122}}, {1580, {1122}}, {1876, {161, 0}}, {1877, {161, 0}}},
+        .labelTable = {{1335, 11604},
+                       {1337, 11855},
+                       {1338, 11856},
+                       {1346, 11858},
+                       {1347, 11859},
+                       {1873, 11760},
+                       {1874, 10741},
+                       {1875, 10742},
+                       {1343, 11696},
+                       {1579, 0, {1122}},
+                       {1580, 0, {1127}},
+                       {1876, 0, {161, 0}},
+                       {1877, 0, {161, 0}},
+                       {1339, 10286},
+                       {1342, 10287}},
+        .labelTools = {{1335, {{5, -1, kBaud}}},
+                       {1336, {{5, -1, kBaud}}},
+                       {1337, {{1121}}},
+                       {1338, {{1122}}},
+                       {1343, {{97}}},
+                       {1346, {{1126}}},
+                       {1347, {{1127}}},
+                       {1873, {{161, 0}, {161, 1}}},
+                       {1874, {{161, 0}}},
+                       {1875, {{161, 1}}}},
+        .editTips = true,
+        // The internal-reduction points rise strictly; the CAN-reduction points may fall.
+        .checks = {{1415},
+                   {1340},
+                   {1341},
+                   {1344},
+                   {1345},
+                   {1878, true, {{1879, Relation::Less}}},
+                   {1879, true, {{1878, Relation::Greater}}},
+                   {1880},
+                   {1881}},
+        .report =
+            {
+                {LineKind::Value, 11604, 1336},
+                {LineKind::Value, 11855, 1340},
+                {LineKind::Value, 11856, 1341, kSeconds},
+                {LineKind::Value, 11858, 1344},
+                {LineKind::Value, 11859, 1345, kSeconds},
+                {LineKind::Title, 11760},
+                {LineKind::CurveRow, 10741, 0, kPercent, 161, 0, " "},
+                {LineKind::CurveRow, 10742, 0, kPercent, 161, 1, " "},
+                {LineKind::Break},
+                {LineKind::Value, 11696, 1415},
+            },
+    };
+    return table;
+}
+
+} // namespace
+
+CCommPage::CCommPage() : CParamPage(CommPageTable()) {}
