@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,15 @@ QWidget* NewPageControl(QWidget* page, const PageControl& control) {
     case ControlKind::CheckBox:
         widget = new QCheckBox(text, page);
         break;
+    case ControlKind::BlackRule: {
+        auto* rule = new QFrame(page);
+        rule->setAutoFillBackground(true);
+        QPalette palette = rule->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        rule->setPalette(palette);
+        widget = rule;
+        break;
+    }
     }
     widget->setObjectName(QString::number(control.id));
     widget->setGeometry(DialogUnitsToPixels(control.rect));
@@ -249,12 +259,17 @@ BOOL CParamPage::OnPageLoad() {
     if (!CanLoad()) {
         return FALSE;
     }
+    ShowLoadCursor(true);
     if (!ReadFields()) {
         return FALSE;
     }
+    ShowLoadCursor(false);
     ApplyTexts();
     if (g_LanguageEditMode && !FillLabelTable()) {
         return FALSE;
+    }
+    if (m_table.loadCursor == LoadCursor::Ended) {
+        Ui().EndWaitCursor();
     }
     ApplyEnableRules();
     BuildRangeTips();
@@ -268,9 +283,11 @@ BOOL CParamPage::ReloadValues() {
         OnReloadUnloaded();
         return TRUE;
     }
+    ShowLoadCursor(true);
     if (!ReadFields()) {
         return FALSE;
     }
+    ShowLoadCursor(false);
     ApplyEnableRules();
     m_bValuesLoaded = TRUE;
     return TRUE;
@@ -279,12 +296,14 @@ BOOL CParamPage::ReloadValues() {
 BOOL CParamPage::ReadFields() {
     for (const PageField& field : m_table.fields) {
         if (!ReadField(field)) {
+            ShowLoadCursor(false);
             ShowTextMessage(kTextParameterMissing);
             return FALSE;
         }
         OnFieldRead(field);
     }
     if (!ReadOwnValues()) {
+        ShowLoadCursor(false);
         ShowTextMessage(kTextParameterMissing);
         return FALSE;
     }
@@ -390,6 +409,7 @@ void CParamPage::ShowCurve(const PageField& field) {
             const auto item =
                 GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
             if (!item) {
+                ShowLoadCursor(false);
                 ShowTextMessage(kTextPointMissing);
             }
             if (QLineEdit* edit = Edit(points[i])) {
@@ -427,7 +447,8 @@ BOOL CParamPage::ApplyTexts() {
     }
     for (const PageField& field : m_table.fields) {
         for (const FlagBit& bit : field.bits) {
-            if (QWidget* box = GetDlgItem(bit.box)) {
+            QWidget* box = GetDlgItem(bit.box);
+            if (box && bit.caption != 0) {
                 SetControlText(box, QString::fromStdString(LoadText(bit.caption)));
             }
         }
@@ -556,10 +577,33 @@ void CParamPage::ApplyEnableRules() {
             enable = enable || IsBoxChecked(box);
         }
         for (int id : rule.controls) {
+            if (rule.lockEdits) {
+                LockIfNotEditable(id);
+            }
             if (QWidget* control = GetDlgItem(id)) {
                 control->setEnabled(enable);
             }
         }
+    }
+}
+
+void CParamPage::LockIfNotEditable(int id) {
+    const PageField* field = FieldOfControl(id);
+    QLineEdit* edit = Edit(id);
+    if (field && edit && !g_ParamDatabase.IsParameterEditable(field->key)) {
+        edit->setReadOnly(true);
+    }
+}
+
+void CParamPage::ShowLoadCursor(bool on) {
+    if (m_table.loadCursor != LoadCursor::Shown || m_loadCursorShown == on) {
+        return;
+    }
+    m_loadCursorShown = on;
+    if (on) {
+        Ui().BeginWaitCursor();
+    } else {
+        Ui().EndWaitCursor();
     }
 }
 
@@ -1047,6 +1091,8 @@ BOOL CParamPage::ReportLineText(const ReportLine& line, std::string* out) const 
         return TRUE;
     case LineKind::CurveRow:
         return CurveRowText(line, out);
+    case LineKind::Own:
+        return OwnReportLine(line, out);
     }
     return FALSE;
 }
@@ -1118,35 +1164,42 @@ BOOL CParamPage::FlagState(int box, BOOL* set) const {
     return TRUE;
 }
 
-BOOL CParamPage::CurveRowText(const ReportLine& line, std::string* out) const {
-    const PageField* field = FieldOfKey(line.key);
+BOOL CParamPage::AxisTexts(int key, int axis, std::vector<std::string>* texts) const {
+    const PageField* field = FieldOfKey(key);
     if (!field) {
         return FALSE;
     }
-    const auto& points = field->points[line.axis];
-    std::vector<std::string> texts;
+    const auto& points = field->points[axis];
     if (FromControls()) {
         for (int id : points) {
             const QLineEdit* edit = Edit(id);
             if (!edit) {
                 return FALSE;
             }
-            texts.push_back(edit->text().toStdString());
+            texts->push_back(edit->text().toStdString());
         }
-    } else {
-        CurveRec curve;
-        if (!g_ParamDatabase.GetCurve(line.key, &curve)) {
-            ShowTextMessage(kTextParameterMissing);
-            return FALSE;
+        return TRUE;
+    }
+    CurveRec curve;
+    if (!g_ParamDatabase.GetCurve(key, &curve)) {
+        ShowTextMessage(kTextParameterMissing);
+        return FALSE;
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto item = GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis),
+                                      kReportPointSize);
+        if (!item) {
+            ShowTextMessage(kTextPointMissing);
         }
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const auto item = GetListItem(AxisList(curve, line.axis), static_cast<int>(i),
-                                          AxisDecimals(curve, line.axis), kReportPointSize);
-            if (!item) {
-                ShowTextMessage(kTextPointMissing);
-            }
-            texts.push_back(item.value_or(std::string()));
-        }
+        texts->push_back(item.value_or(std::string()));
+    }
+    return TRUE;
+}
+
+BOOL CParamPage::CurveRowText(const ReportLine& line, std::string* out) const {
+    std::vector<std::string> texts;
+    if (!AxisTexts(line.key, line.axis, &texts)) {
+        return FALSE;
     }
     *out += "\r\n\t\t";
     if (line.label != 0) {

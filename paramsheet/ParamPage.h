@@ -92,6 +92,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     virtual BOOL StoreOwnValues() { return TRUE; }
     // TRUE: the printout always comes from the controls (FALSE without them).
     virtual BOOL ReportFromControls() const { return FALSE; }
+    // A printout line of kind Own, appended to out; FALSE ends the printout without a section.
+    virtual BOOL OwnReportLine(const ReportLine&, std::string*) const { return FALSE; }
 
     // Steps of the engine.
     BOOL ReadFields();
@@ -101,6 +103,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL StoreInOrder(const PageField& field);
     BOOL StoreRow(const std::vector<int>& row);
     void ApplyEnableRules();
+    // An edit of a parameter that may not be edited becomes read-only.
+    void LockIfNotEditable(int edit);
     // A click on a check box: the label editor in the language-generation mode; otherwise the
     // state is taken when the box's parameter may be edited, else the box springs back.
     void TakeBoxClick(int box);
@@ -123,6 +127,10 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool EditRange(int edit, double* minimum, double* maximum) const;
     BOOL IsBoxChecked(int box) const;
     void SetBox(int box, BOOL checked);
+    // The text a printout shows of an edit or combo box, and the point texts of a curve's axis: from
+    // the controls once loaded, else from the parameter database (a missing parameter: message 10070).
+    BOOL ValueText(int control, std::string* text) const;
+    BOOL AxisTexts(int key, int axis, std::vector<std::string>* texts) const;
 
     void CreateControls() override;
     BOOL OnInitDialog() override;
@@ -147,7 +155,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool FromControls() const;
     QString BuildRangeText(RangeSource range) const;
     BOOL ReportLineText(const ReportLine& line, std::string* out) const;
-    BOOL ValueText(int control, std::string* text) const;
+    // The wait cursor of a page whose table shows it while reading.
+    void ShowLoadCursor(bool on);
     BOOL FlagState(int box, BOOL* set) const;
     BOOL CurveRowText(const ReportLine& line, std::string* text) const;
 
@@ -161,4 +170,5 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     CLabelEditor* m_labelEditor = nullptr;
     BOOL m_labelTableFilled = FALSE;
     BOOL m_checking = FALSE;
+    bool m_loadCursorShown = false;
 };

@@ -18,6 +18,7 @@ enum class ControlKind {
     ComboList,   // drop-down list
     ComboEdit,   // drop-down combo box that can be typed into
     CheckBox,
+    BlackRule, // black rectangle without text, a line between parts of a grid
 };
 
 struct ComboItem {
@@ -45,7 +46,8 @@ enum class FieldKind {
     Map,        // point edits of an X, a Y and a Z axis
 };
 
-// One bit of a flag parameter: its check box, its mask, its own key and the box's caption.
+// One bit of a flag parameter: its check box, its mask, its own key and the box's caption (0: the
+// box has no caption, and a click on it is taken as a click also in the language-generation mode).
 struct FlagBit {
     int box;
     WORD mask;
@@ -114,10 +116,12 @@ struct LabelTool {
     std::vector<RangeSource> ranges;
 };
 
-// Controls enabled while at least one of the boxes is checked.
+// Controls enabled while at least one of the boxes is checked. lockEdits: each enabling also makes
+// the edits of parameters that may not be edited read-only.
 struct EnableRule {
     std::vector<int> boxes;
     std::vector<int> controls;
+    bool lockEdits = false;
 };
 
 enum class LineKind {
@@ -126,6 +130,7 @@ enum class LineKind {
     Title,    // "\r\n" label
     Break,    // "\r\n"
     CurveRow, // "\r\n\t\t" [label gap] points joined by "\t", ["\t" unit when not 0]; key and axis
+    Own,      // written by the page (CParamPage::OwnReportLine)
 };
 
 struct ReportLine {
@@ -137,6 +142,10 @@ struct ReportLine {
     int axis = 0;
     const char* gap = "\t"; // CurveRow: between the label and the points
 };
+
+// The wait cursor of the load and the reload: none; shown while the values are read (and taken
+// down before any message); or only ended at the end of a load, as one begun elsewhere.
+enum class LoadCursor { None, Shown, Ended };
 
 struct PageTable {
     int templateId;
@@ -156,4 +165,5 @@ struct PageTable {
     std::vector<EnableRule> enableRules{};
     std::vector<ReportLine> report{};
     int reportBreaks = 2; // line ends before the closing stars
+    LoadCursor loadCursor = LoadCursor::None;
 };
