@@ -89,6 +89,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     virtual BOOL StoreOwnValues() { return TRUE; }
     // TRUE: the printout always comes from the controls (FALSE without them).
     virtual BOOL ReportFromControls() const { return FALSE; }
+    // The key asked whether a click may change the box: its bit's key, or its switch parameter's.
+    virtual int BoxKey(int box) const;
 
     // Steps of the engine.
     BOOL ReadFields();

@@ -62,7 +62,8 @@ struct PageField {
     std::array<std::vector<int>, 3> points{}; // Curve, Map: the point edits of X, Y, Z
     bool comboRangeChecked = false;           // Combo: stored only within the parameter's range
     bool disableWhenLocked = false;           // disabled rather than read-only when not editable
-    bool pageShows = false;                   // Curve, Map: the page fills and locks the point edits itself
+    bool pageShows = false;                   // the page fills and locks the field's controls itself
+    bool spacedRangeEnd = false;              // Number: the range text ends with " )"
 };
 
 // A range of the page: a number's or a curve axis's minimum and maximum. axis -1: a number.
@@ -133,6 +134,7 @@ struct ReportLine {
     UINT unit = 0;
     int key = 0;
     int axis = 0;
+    const char* labelGap = "\t"; // CurveRow: between the label and the points
 };
 
 struct PageTable {
