@@ -97,22 +97,22 @@ double Kept(int offset, double value) {
 std::vector<PageControl> Controls() {
     std::vector<PageControl> controls{
         {kNoId, ControlKind::GroupBox, {5, 2, 186, 26}},
-        {kTypeList, ControlKind::ComboList, {10, 10, 176, 100}},
-        {1626, ControlKind::Label, {10, 37, 120, 8}, "Forward filter"},
-        {1628, ControlKind::Edit, {135, 34, 30, 14}, "", 4},
-        {1629, ControlKind::Label, {169, 37, 20, 8}, "s"},
-        {1627, ControlKind::Label, {10, 53, 120, 8}, "Backward filter"},
-        {1344, ControlKind::Edit, {135, 50, 30, 14}, "", 4},
-        {1630, ControlKind::Label, {169, 53, 20, 8}, "s"},
-        {1631, ControlKind::Label, {10, 69, 120, 8}, "Filter value for protection"},
-        {1633, ControlKind::Edit, {135, 66, 30, 14}, "", 4},
-        {1638, ControlKind::Label, {169, 69, 20, 8}, "s"},
-        {1632, ControlKind::Label, {10, 85, 120, 8}, "Back count start value"},
-        {1345, ControlKind::Edit, {135, 82, 30, 14}, "", 4},
+        {kTypeList, ControlKind::ComboList, {10, 8, 176, 14}},
+        {1626, ControlKind::Label, {8, 37, 136, 8}, "Forward filter"},
+        {1628, ControlKind::Edit, {146, 34, 30, 14}, "", 4},
+        {1629, ControlKind::Label, {179, 37, 10, 8}, "s"},
+        {1627, ControlKind::Label, {8, 53, 136, 8}, "Backward filter"},
+        {1344, ControlKind::Edit, {146, 50, 30, 14}, "", 4},
+        {1630, ControlKind::Label, {179, 53, 10, 8}, "s"},
+        {1631, ControlKind::Label, {8, 69, 136, 8}, "Filter value for protection"},
+        {1633, ControlKind::Edit, {146, 66, 30, 14}, "", 4},
+        {1638, ControlKind::Label, {179, 69, 10, 8}, "s"},
+        {1632, ControlKind::Label, {8, 85, 136, 8}, "Back count start value"},
+        {1345, ControlKind::Edit, {146, 82, 30, 14}, "", 4},
         {1603, ControlKind::GroupBox, {5, 100, 175, 106}, "Replace function"},
         {1613, ControlKind::GroupBox, {185, 100, 175, 106}, "Protection function"},
     };
-    const QRect handling{200, 6, 158, 10};
+    const QRect handling{193, 6, 166, 10};
     for (int n = 0; n < kErrorBoxCount; ++n) {
         const ErrorBox& box = kErrorBoxes[n];
         const int row = box.mask == kHandlingMask ? n - 14 : std::countr_zero(static_cast<unsigned>(box.bit));
