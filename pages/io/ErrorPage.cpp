@@ -72,6 +72,17 @@ constexpr ErrorBox kErrorBoxes[] = {
 };
 constexpr int kErrorBoxCount = static_cast<int>(std::size(kErrorBoxes));
 
+// The boxes of a mask stand one below the other in the order of their bits.
+struct BoxColumn {
+    int mask;
+    int x;
+    int y;
+    int width;
+    int step;
+};
+constexpr BoxColumn kBoxColumns[] = {
+    {kReplaceMask, 12, 111, 160, 10}, {kProtectionMask, 192, 111, 160, 10}, {kHandlingMask, 193, 6, 166, 14}};
+
 int TypeBase(int type) {
     return kFirstBase + kBaseStep * type;
 }
@@ -112,13 +123,16 @@ std::vector<PageControl> Controls() {
         {1603, ControlKind::GroupBox, {5, 100, 175, 106}, "Replace function"},
         {1613, ControlKind::GroupBox, {185, 100, 175, 106}, "Protection function"},
     };
-    const QRect handling{193, 6, 166, 10};
-    for (int n = 0; n < kErrorBoxCount; ++n) {
-        const ErrorBox& box = kErrorBoxes[n];
-        const int row = box.mask == kHandlingMask ? n - 14 : std::countr_zero(static_cast<unsigned>(box.bit));
-        QRect rect = box.mask == kHandlingMask ? handling : QRect{12, 111, 160, 10};
-        rect.translate(box.mask == kProtectionMask ? 180 : 0, row * (box.mask == kHandlingMask ? 14 : 10));
-        controls.push_back({box.control, ControlKind::CheckBox, rect, "Check"});
+    for (const ErrorBox& box : kErrorBoxes) {
+        for (const BoxColumn& column : kBoxColumns) {
+            if (column.mask == box.mask) {
+                const int row = std::countr_zero(static_cast<unsigned>(box.bit));
+                controls.push_back({box.control,
+                                    ControlKind::CheckBox,
+                                    {column.x, column.y + row * column.step, column.width, 10},
+                                    "Check"});
+            }
+        }
     }
     return controls;
 }
