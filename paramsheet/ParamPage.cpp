@@ -320,7 +320,9 @@ BOOL CParamPage::ReadField(const PageField& field) {
             return FALSE;
         }
         m_values[field.key] = copy;
-        ShowNumber(field, field.kind == FieldKind::Identifier ? IdentifierText(copy.Val_Data) : text);
+        if (!field.pageShows) {
+            ShowNumber(field, field.kind == FieldKind::Identifier ? IdentifierText(copy.Val_Data) : text);
+        }
         return TRUE;
     }
     case FieldKind::Combo:
@@ -336,7 +338,7 @@ BOOL CParamPage::ReadField(const PageField& field) {
         } else if (field.kind == FieldKind::Switch) {
             SetBox(field.control, Truncated(copy.Val_Data) != 0);
             m_storedBoxes[field.control] = IsBoxChecked(field.control);
-        } else {
+        } else if (!field.pageShows) {
             ShowFlag(field, copy.Val_Data);
         }
         return TRUE;
@@ -518,6 +520,8 @@ QString CParamPage::BuildRangeText(RangeSource range) const {
     double minimum = 0;
     double maximum = 0;
     int decimals = 0;
+    const PageField* field = FieldOfKey(range.key);
+    const char* end = range.axis < 0 && field && field->spacedRangeEnd ? " )" : ")";
     if (range.axis < 0) {
         const auto value = m_values.find(range.key);
         if (value == m_values.end()) {
@@ -537,7 +541,7 @@ QString CParamPage::BuildRangeText(RangeSource range) const {
     const std::string text = LoadText(kTextRange) + "(" + LoadText(kTextMinimum) +
                              FormatFixed(minimum, decimals).substr(0, kRangeNumberSize) + range.suffix +
                              "  " + LoadText(kTextMaximum) +
-                             FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + range.suffix + ")";
+                             FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + range.suffix + end;
     return QString::fromStdString(text);
 }
 
@@ -987,7 +991,6 @@ void CParamPage::SetBox(int box, BOOL checked) {
 }
 
 void CParamPage::TakeBoxClick(int box) {
-    const PageField* field = FieldOfControl(box);
     if (BoxesNeedLoad() && (!m_bTooltipCreated || !m_bValuesLoaded)) {
         return;
     }
@@ -1000,19 +1003,24 @@ void CParamPage::TakeBoxClick(int box) {
     if (BoxStatesNeedLoad() && (!m_bTooltipCreated || !m_bValuesLoaded)) {
         return;
     }
-    int key = field ? field->key : 0;
-    for (const FlagBit& bit : field ? field->bits : std::vector<FlagBit>{}) {
-        if (bit.box == box) {
-            key = bit.key;
-        }
-    }
-    if (g_ParamDatabase.IsParameterEditable(key)) {
+    if (g_ParamDatabase.IsParameterEditable(BoxKey(box))) {
         m_boxes[box] = IsBoxChecked(box);
     } else {
         SetBox(box, m_boxes[box]);
     }
     ApplyEnableRules();
     OnBoxClicked(box);
+}
+
+int CParamPage::BoxKey(int box) const {
+    const PageField* field = FieldOfControl(box);
+    int key = field ? field->key : 0;
+    for (const FlagBit& bit : field ? field->bits : std::vector<FlagBit>{}) {
+        if (bit.box == box) {
+            key = bit.key;
+        }
+    }
+    return key;
 }
 
 UINT CParamPage::BoxCaption(int box) const {
@@ -1203,7 +1211,7 @@ BOOL CParamPage::CurveRowText(const ReportLine& line, std::string* out) const {
     }
     *out += "\r\n\t\t";
     if (line.label != 0) {
-        *out += LoadText(line.label) + line.gap;
+        *out += LoadText(line.label) + line.labelGap;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         *out += (i == 0 ? "" : "\t") + texts[i];

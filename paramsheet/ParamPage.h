@@ -94,6 +94,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     virtual BOOL ReportFromControls() const { return FALSE; }
     // A printout line of kind Own, appended to out; FALSE ends the printout without a section.
     virtual BOOL OwnReportLine(const ReportLine&, std::string*) const { return FALSE; }
+    // The key asked whether a click may change the box: its bit's key, or its switch parameter's.
+    virtual int BoxKey(int box) const;
 
     // Steps of the engine.
     BOOL ReadFields();

@@ -64,7 +64,8 @@ struct PageField {
     std::array<std::vector<int>, 3> points{}; // Curve, Map: the point edits of X, Y, Z
     bool comboRangeChecked = false;           // Combo: stored only within the parameter's range
     bool disableWhenLocked = false;           // disabled rather than read-only when not editable
-    bool pageShows = false;                   // Curve, Map: the page fills and locks the point edits itself
+    bool pageShows = false;                   // the page fills and locks the field's controls itself
+    bool spacedRangeEnd = false;              // Number: the range text ends with " )"
 };
 
 // A range of the page: a number's or a curve axis's minimum and maximum. axis -1: a number.
@@ -129,7 +130,7 @@ enum class LineKind {
     Flag,     // "\r\n" label "\t => " Enabled/Disabled; control: the check box
     Title,    // "\r\n" label
     Break,    // "\r\n"
-    CurveRow, // "\r\n\t\t" [label gap] points joined by "\t", ["\t" unit when not 0]; key and axis
+    CurveRow, // "\r\n\t\t" [label labelGap] points joined by "\t", ["\t" unit when not 0]; key and axis
     Own,      // written by the page (CParamPage::OwnReportLine)
 };
 
@@ -140,7 +141,7 @@ struct ReportLine {
     UINT unit = 0;
     int key = 0;
     int axis = 0;
-    const char* gap = "\t"; // CurveRow: between the label and the points
+    const char* labelGap = "\t"; // CurveRow: between the label and the points
 };
 
 // The wait cursor of the load and the reload: none; shown while the values are read (and taken

@@ -5,9 +5,12 @@
 #include "Can2Page.h"
 #include "Can3Page.h"
 #include "CommPage.h"
+#include "ErrorPage.h"
 #include "InitPage.h"
+#include "InputPage.h"
 #include "LABPage.h"
 #include "LimitTolPage.h"
+#include "OutputPage.h"
 #include "SheetPages.h"
 
 void RegisterIoPages() {
@@ -19,4 +22,7 @@ void RegisterIoPages() {
     RegisterPageFactory(SheetPage::Angles, []() -> CParamPage* { return new CAngles1Page; });
     RegisterPageFactory(SheetPage::Communication, []() -> CParamPage* { return new CCommPage; });
     RegisterPageFactory(SheetPage::Initialisation, []() -> CParamPage* { return new CInitPage; });
+    RegisterPageFactory(SheetPage::Inputs, []() -> CParamPage* { return new CInputPage; });
+    RegisterPageFactory(SheetPage::Outputs, []() -> CParamPage* { return new COutputPage; });
+    RegisterPageFactory(SheetPage::Errors, []() -> CParamPage* { return new CErrorPage; });
 }
