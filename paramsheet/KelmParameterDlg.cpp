@@ -13,6 +13,7 @@
 #include "TextServer.h"
 #include "TransferSettingsDlg.h"
 #include "UiServices.h"
+#include "WaitCursor.h"
 #include "WindowHandle.h"
 
 #include <QEvent>
@@ -82,15 +83,6 @@ FileDialogRequest ParameterFileRequest() {
     request.extension = kParameterFileExtension;
     return request;
 }
-
-// Ends the wait cursor however the scope is left.
-class WaitCursor {
-  public:
-    WaitCursor() { Ui().BeginWaitCursor(); }
-    ~WaitCursor() { Ui().EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
