@@ -85,17 +85,7 @@ TEST_F(LinkTest, MorBadChecksumIsRetriedAndThenEndsTheLink) {
 
 TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
     Start(sim::Family::Mor);
-    {
-        ScopedDelayScale quick(0.1);
-        m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
-        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    }
-    m_Sim->ClearFaults();
-    m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
-    EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    EXPECT_EQ(m_Ui.MessageTexts(),
-              (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
-    EXPECT_EQ(m_Comm->GetInitError(), 1001);
+    ExpectSilentAndWrongSyncFail(1.0);
     EXPECT_FALSE(m_Comm->IsConnected());
     MessageRecorder window;
     m_Comm->BuildReadVersion();
@@ -119,12 +109,7 @@ TEST_F(LinkTest, MorLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     const auto all = window.Messages();
     EXPECT_EQ(all.back().msg, WM_LINK_ERROR);
     EXPECT_EQ(all[all.size() - 2].msg, WM_LINK_TERMINATED);
-    EXPECT_FALSE(m_Comm->IsConnected());
-    EXPECT_EQ(OpenDescriptorsOf(m_Sim->SlavePath()), simOwn);
-    m_Sim->ClearFaults();
-    Connect();
-    m_Comm->BuildReadVersion();
-    Transfer(window);
+    ExpectClosedAndReconnects(window, simOwn);
 }
 
 TEST_F(LinkTest, KelmStartupBytesTesterPresentAndParameterRead) {
@@ -170,19 +155,8 @@ TEST_F(LinkTest, KelmShortAnswerIsDroppedAndResentThenEndsTheLink) {
 
 TEST_F(LinkTest, KelmSilentControllerAndWrongSyncFailAsSpecified) {
     Start(sim::Family::Kelm);
-    {
-        ScopedDelayScale quick(0.1);
-        m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
-        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    }
-    m_Sim->ClearFaults();
-    m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
     // Short enough waits for a quick test, long enough for the sync byte 230 ms after the wake-up.
-    ScopedDelayScale quick(0.25);
-    EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    EXPECT_EQ(m_Ui.MessageTexts(),
-              (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
-    EXPECT_EQ(m_Comm->GetInitError(), 1001);
+    ExpectSilentAndWrongSyncFail(0.25);
 }
 
 TEST_F(LinkTest, KelmLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
@@ -198,10 +172,5 @@ TEST_F(LinkTest, KelmLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->wParam, 1u);
     EXPECT_EQ(window.Messages().back().msg, WM_LINK_ERROR);
-    EXPECT_FALSE(m_Comm->IsConnected());
-    EXPECT_EQ(OpenDescriptorsOf(m_Sim->SlavePath()), simOwn);
-    m_Sim->ClearFaults();
-    Connect();
-    m_Comm->BuildReadVersion();
-    Transfer(window);
+    ExpectClosedAndReconnects(window, simOwn);
 }

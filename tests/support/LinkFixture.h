@@ -140,11 +140,43 @@ class LinkTest : public ::testing::Test {
         const auto failure = window.WaitFor(WM_LINK_ERROR, kWait);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->wParam, error);
-        const auto received = m_Sim->ReceivedTelegrams();
-        EXPECT_EQ(std::count_if(received.begin(), received.end(),
-                                [service](const auto& t) { return t.service == service; }),
-                  3);
+        EXPECT_EQ(SentWithService(service), 3);
         EXPECT_EQ(Count(window, kDone), 0);
+    }
+
+    // A silent controller, then one whose sync byte is wrong: neither connects and the wrong sync
+    // byte is reported. The second attempt runs at wrongSyncScale.
+    void ExpectSilentAndWrongSyncFail(double wrongSyncScale) {
+        {
+            ScopedDelayScale quick(0.1);
+            m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
+            EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+        }
+        m_Sim->ClearFaults();
+        m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
+        const ScopedDelayScale scale(wrongSyncScale);
+        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+        EXPECT_EQ(m_Ui.MessageTexts(),
+                  (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
+        EXPECT_EQ(m_Comm->GetInitError(), 1001);
+    }
+
+    // After a dropped line: the link is down, the device holds only the simulator's own
+    // descriptors (simOwn), and a new connection carries a transfer again.
+    void ExpectClosedAndReconnects(MessageRecorder& window, int simOwn) {
+        EXPECT_FALSE(m_Comm->IsConnected());
+        EXPECT_EQ(OpenDescriptorsOf(m_Sim->SlavePath()), simOwn);
+        m_Sim->ClearFaults();
+        Connect();
+        m_Comm->BuildReadVersion();
+        Transfer(window);
+    }
+
+    // Telegrams with this service the simulator received.
+    int SentWithService(BYTE service) {
+        const auto received = m_Sim->ReceivedTelegrams();
+        return static_cast<int>(std::count_if(received.begin(), received.end(),
+                                              [service](const auto& t) { return t.service == service; }));
     }
 
     int Count(MessageRecorder& window, UINT msg) {
