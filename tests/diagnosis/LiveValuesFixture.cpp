@@ -2,6 +2,7 @@
 
 #include "DelayClock.h"
 #include "DriverLoading.h"
+#include "Messages.h"
 #include "ParamDatabase.h"
 #include "SlowInit.h"
 #include "TextServer.h"
@@ -98,6 +99,22 @@ int LiveValuesTest::Run(QDialog& dialog, const std::function<void()>& script) {
         }
     });
     return dialog.exec();
+}
+
+int LiveValuesTest::RunUntilLinkLost(QDialog& dialog, const std::function<bool()>& working,
+                                     const std::function<void()>& start) {
+    return Run(dialog, [&] {
+        start();
+        ASSERT_TRUE(WaitUntil(working));
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
+        WaitUntil([&] { return !dialog.isVisible(); });
+    });
+}
+
+void LiveValuesTest::ExpectLinkLossReported() {
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{"Warning: 9 \r\nThe MOR did not respond! Device is probably off!"}));
+    EXPECT_TRUE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 1s));
 }
 
 bool LiveValuesTest::WaitUntil(const std::function<bool()>& done) {
