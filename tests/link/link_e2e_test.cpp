@@ -93,16 +93,9 @@ TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
 }
 
 TEST_F(LinkTest, MorLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
-    Start(sim::Family::Mor);
-    m_Sim->SetBlock(500, sim::Bytes(200, 0));
-    const int simOwn = OpenDescriptorsOf(m_Sim->SlavePath());
-    Connect();
     MessageRecorder window;
-    m_Comm->BuildParameterModeRequest(0);
-    Transfer(window);
-    m_Sim->SetFault({sim::FaultKind::DropAfter, 2});
-    std::vector<BYTE> data(200, 7);
-    m_Comm->BuildWriteParameterBlock(500, data.data(), 200);
+    int simOwn = 0;
+    ASSERT_NO_FATAL_FAILURE(QueueMorWriteThatDrops(window, simOwn));
     ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
     ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
     ASSERT_TRUE(window.WaitFor(WM_LINK_ERROR, kWait));

@@ -82,16 +82,9 @@ TEST_F(LinkTest, UartSilentControllerIsDeviceOff) {
 
 TEST_F(LinkTest, UartLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     Windows().ReportVersion(kWindows95);
-    Start(sim::Family::Mor);
-    m_Sim->SetBlock(500, sim::Bytes(200, 0));
-    const int simOwn = OpenDescriptorsOf(m_Sim->SlavePath());
-    Connect();
     MessageRecorder window;
-    m_Comm->BuildParameterModeRequest(0);
-    Transfer(window);
-    m_Sim->SetFault({sim::FaultKind::DropAfter, 2});
-    std::vector<BYTE> data(200, 7);
-    m_Comm->BuildWriteParameterBlock(500, data.data(), 200);
+    int simOwn = 0;
+    ASSERT_NO_FATAL_FAILURE(QueueMorWriteThatDrops(window, simOwn));
     {
         ScopedDelayScale quick(0.2);
         ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));

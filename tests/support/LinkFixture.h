@@ -161,6 +161,20 @@ class LinkTest : public ::testing::Test {
         EXPECT_EQ(m_Comm->GetInitError(), 1001);
     }
 
+    // A MOR link in parameter mode with the write of a 200-byte block queued, during which the line
+    // drops; simOwn: the simulator's own descriptors of the device.
+    void QueueMorWriteThatDrops(MessageRecorder& window, int& simOwn) {
+        Start(sim::Family::Mor);
+        m_Sim->SetBlock(500, sim::Bytes(200, 0));
+        simOwn = OpenDescriptorsOf(m_Sim->SlavePath());
+        Connect();
+        m_Comm->BuildParameterModeRequest(0);
+        Transfer(window);
+        m_Sim->SetFault({sim::FaultKind::DropAfter, 2});
+        std::vector<BYTE> data(200, 7);
+        m_Comm->BuildWriteParameterBlock(500, data.data(), 200);
+    }
+
     // After a dropped line: the link is down, the device holds only the simulator's own
     // descriptors (simOwn), and a new connection carries a transfer again.
     void ExpectClosedAndReconnects(MessageRecorder& window, int simOwn) {
