@@ -4,6 +4,7 @@
 #include "DriverLoading.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
+#include "SimulatorOnCom1.h"
 #include "SlowInit.h"
 #include "TextServer.h"
 #include "WinDriver.h"
@@ -31,9 +32,7 @@ void LiveValuesTest::SetUp() {
     ResetGlobals();
     Windows().Reset();
     ASSERT_EQ(DetectWindowsVersion(), 1);
-    char pattern[] = "/tmp/kelmcom-livevalues-XXXXXX";
-    m_folder = mkdtemp(pattern);
-    fs::create_directory(m_folder / "ports");
+    m_folder = MakePortsFolder("/tmp/kelmcom-livevalues-XXXXXX");
     m_previous = fs::current_path();
     fs::current_path(m_folder);
     g_BaseDir = m_folder.string();
@@ -74,10 +73,7 @@ void LiveValuesTest::StartController(sim::Family family, int latencyMs) {
     options.family = family;
     options.fast = true;
     options.latencyMs = latencyMs;
-    options.linkPath = (m_folder / "ports" / "COM1").string();
-    auto started = sim::Simulator::Start(options);
-    ASSERT_TRUE(started.simulator) << started.error;
-    m_sim = std::move(started.simulator);
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
     g_pComm = new CommunicationClass;
     ASSERT_TRUE(g_pComm->OpenDriver());
 }

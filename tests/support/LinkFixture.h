@@ -13,6 +13,7 @@
 #include "WindowsServices.h"
 
 #include "Simulator.h"
+#include "SimulatorOnCom1.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +70,12 @@ class LinkTest : public ::testing::Test {
         ASSERT_EQ(DetectWindowsVersion(), 1);
         g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
         std::strcpy(g_PortName, "COM1");
-        char pattern[] = "/tmp/kelmcom-link-XXXXXX";
-        m_Folder = mkdtemp(pattern);
-        fs::create_directory(m_Folder / "ports");
+        m_Folder = MakePortsFolder("/tmp/kelmcom-link-XXXXXX");
         sim::SimOptions options;
         options.family = family;
         options.fast = fast;
-        options.linkPath = (m_Folder / "ports" / "COM1").string();
         options.logPath = (m_Folder / "line.log").string();
-        auto started = sim::Simulator::Start(options);
-        ASSERT_TRUE(started.simulator) << started.error;
-        m_Sim = std::move(started.simulator);
+        ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_Folder, options, m_Sim));
         m_Previous = fs::current_path();
         fs::current_path(m_Folder);
         SetUi(&m_Ui);
