@@ -70,12 +70,7 @@ void ControllerDialogTest::Start(sim::Family family) {
 }
 
 void ControllerDialogTest::TearDown() {
-    if (g_pComm != nullptr) {
-        g_pComm->CloseConnection();
-        g_pComm->CloseDriver();
-        delete g_pComm;
-        g_pComm = nullptr;
-    }
+    DeleteProgramLink();
     m_sim.reset();
     delete g_pTextServer;
     g_pTextServer = nullptr;

@@ -45,12 +45,7 @@ void LiveValuesTest::SetUp() {
 }
 
 void LiveValuesTest::TearDown() {
-    if (g_pComm != nullptr) {
-        g_pComm->CloseConnection();
-        g_pComm->CloseDriver();
-        delete g_pComm;
-        g_pComm = nullptr;
-    }
+    DeleteProgramLink();
     m_sim.reset();
     g_ParamDatabase.ResetTransferState();
     delete g_pTextServer;

@@ -1,5 +1,8 @@
 #pragma once
-// The controller simulator as a working folder's ports/COM1, where the link looks for the port.
+// The controller simulator as a working folder's ports/COM1, where the link looks for the port, and
+// the end of the program's link object to it.
+#include "CommunicationClass.h"
+#include "Globals.h"
 #include "Simulator.h"
 
 #include <gtest/gtest.h>
@@ -23,4 +26,15 @@ inline void StartSimulatorOnCom1(const std::filesystem::path& folder, sim::SimOp
     auto started = sim::Simulator::Start(options);
     ASSERT_TRUE(started.simulator) << started.error;
     simulator = std::move(started.simulator);
+}
+
+// Closes the connection and the driver of the program's link object (g_pComm) and deletes it.
+inline void DeleteProgramLink() {
+    if (g_pComm == nullptr) {
+        return;
+    }
+    g_pComm->CloseConnection();
+    g_pComm->CloseDriver();
+    delete g_pComm;
+    g_pComm = nullptr;
 }
