@@ -1,6 +1,7 @@
 #include "DialogBase.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -12,6 +13,18 @@ int CDialogBase::exec() {
         return Rejected;
     }
     return QDialog::exec();
+}
+
+bool IgnoreEscapeAndEnter(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 QPushButton* NewButton(QWidget* parent, int id, const QString& text) {

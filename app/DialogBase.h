@@ -6,6 +6,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -37,6 +38,9 @@ QPushButton* NewButton(QWidget* parent, int id, const QString& text);
 
 // The row of OK (accept) and, unless left out, Cancel (reject), right-aligned.
 QHBoxLayout* NewButtonRow(QDialog* dialog, bool withCancel = true);
+
+// Esc and Enter do nothing in a window that only its buttons end; true when the key was one of them.
+bool IgnoreEscapeAndEnter(QKeyEvent* event);
 
 // Keeps a several-line edit within `limit` characters as stored, each line end counting as the
 // two characters ("\r\n") it is stored as; `limit` is asked at every change.

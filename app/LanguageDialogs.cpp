@@ -7,6 +7,7 @@
 #include "LabelEditor.h"
 #include "TextServer.h"
 #include "UiServices.h"
+#include "WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,14 +85,6 @@ void ShowMessage(const char* text) {
 QString ToEditLines(const std::string& text) {
     return QString::fromStdString(text).replace("\r\n", "\n");
 }
-
-class WaitCursor {
-  public:
-    WaitCursor() { Ui().BeginWaitCursor(); }
-    ~WaitCursor() { Ui().EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

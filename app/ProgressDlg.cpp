@@ -1,5 +1,6 @@
 #include "ProgressDlg.h"
 
+#include "DialogBase.h"
 #include "DialogTexts.h"
 #include "Globals.h"
 #include "Messages.h"
@@ -7,7 +8,7 @@
 #include "WindowHandle.h"
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
@@ -148,13 +149,7 @@ void CProgressDlg::Withdraw() {
 }
 
 void CProgressDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!IgnoreEscapeAndEnter(event)) {
         QDialog::keyPressEvent(event);
     }
 }

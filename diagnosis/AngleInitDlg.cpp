@@ -6,6 +6,7 @@
 #include "DelayClock.h"
 #include "DialogTexts.h"
 #include "Globals.h"
+#include "LinkDialog.h"
 #include "Messages.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
@@ -27,8 +28,6 @@ using namespace std::chrono_literals;
 constexpr auto kPollPeriod = 100ms;
 constexpr QSize kTemplateSize{460, 290};
 
-constexpr UINT kTextNoLink = 10010;
-constexpr UINT kTextNoApplication = 10071;
 constexpr UINT kTextLinkTerminated = 10027;
 constexpr UINT kTextCurrentValuesFailed = 10042;
 constexpr UINT kTextMoveStraight = 10266;
@@ -124,12 +123,8 @@ void CAngleInitDlgBase::done(int result) {
 }
 
 bool CAngleInitDlgBase::BeginInitDialog() {
-    if (g_pComm == nullptr || !g_pComm->IsConnected()) {
-        ShowTextMessage(kTextNoLink);
-        return false;
-    }
-    if (!g_ControllerAppPresent) {
-        ShowTextMessage(kTextNoApplication);
+    if (const std::optional<UINT> refusal = ControllerRefusal()) {
+        ShowTextMessage(*refusal);
         return false;
     }
     for (const ButtonText& button : kButtons) {

@@ -16,6 +16,8 @@ constexpr int kGroupError = 1073;
 constexpr int kErrorBitmap = 1925;
 constexpr int kErrorText = 1926;
 constexpr int kBitmapSize = 32;
+constexpr UINT kTextNoResponse = 10027;
+constexpr UINT kTextReceiveFailed = 10042;
 
 } // namespace
 
@@ -59,6 +61,14 @@ void CCurrentValuesBase::OnBlink() {
 
 void CCurrentValuesBase::HideIndicator() {
     ShowControls({kErrorBitmap, kErrorText}, false);
+}
+
+void CCurrentValuesBase::OnLinkMessage(UINT msg) {
+    if (msg == WM_LINK_TERMINATED) {
+        OnLinkFailure(kTextNoResponse);
+    } else if (msg == WM_LINK_ERROR) {
+        OnLinkFailure(kTextReceiveFailed);
+    }
 }
 
 void CCurrentValuesBase::OnLinkFailure(UINT textId) {

@@ -22,8 +22,9 @@ class CCurrentValuesBase : public CLinkDialog {
     // Shows, or hides, the indicator and its bitmap once a second while an error is active.
     void OnBlink();
     void HideIndicator();
-    // Kills both timers, shows the text, cancels the transfer, forwards WM_LINK_TERMINATED, ends.
-    void OnLinkFailure(UINT textId);
+    // WM_LINK_TERMINATED and WM_LINK_ERROR: kills both timers, shows what failed, cancels the
+    // transfer, forwards WM_LINK_TERMINATED, ends. Other messages are ignored.
+    void OnLinkMessage(UINT msg);
     void StopTimers();
     // What else ends with the window (the offline reader).
     virtual void OnEnding() {}
@@ -33,5 +34,7 @@ class CCurrentValuesBase : public CLinkDialog {
     bool m_errorActive = false;
 
   private:
+    void OnLinkFailure(UINT textId);
+
     bool m_indicatorVisible = false;
 };

@@ -21,8 +21,6 @@ using std::chrono::milliseconds;
 
 constexpr UINT kCaptionText = 13390;
 constexpr UINT kIndicatorText = 13386;
-constexpr UINT kTextNoResponse = 10027;
-constexpr UINT kTextReceiveFailed = 10042;
 constexpr char kInvalidTransactionId[] = "Invalid transaction identifier received!";
 constexpr char kCommunicationTerminated[] = "Communication terminated";
 
@@ -174,13 +172,8 @@ void CCurrentValuesKelmDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     case WM_REPLY_RECEIVED:
         OnCurrentValuesReceived();
         break;
-    case WM_LINK_TERMINATED:
-        OnLinkFailure(kTextNoResponse);
-        break;
-    case WM_LINK_ERROR:
-        OnLinkFailure(kTextReceiveFailed);
-        break;
     default:
+        OnLinkMessage(msg);
         break;
     }
 }

@@ -21,11 +21,7 @@ using std::chrono::milliseconds;
 
 constexpr UINT kCaptionText = 10667;
 constexpr UINT kIndicatorText = 10696;
-constexpr UINT kTextLinkDown = 10010;
-constexpr UINT kTextNoApplication = 10071;
 constexpr UINT kTextParameterUnreadable = 10070;
-constexpr UINT kTextNoResponse = 10027;
-constexpr UINT kTextReceiveFailed = 10042;
 
 constexpr milliseconds kPollPeriod{100};
 constexpr milliseconds kBlinkPeriod{1000};
@@ -148,12 +144,8 @@ bool CCurrentValuesMorDlg::OnInitDialog() {
         RegisterTexts(kLabels, kSwitches);
         return true;
     }
-    if (!LinkConnected()) {
-        ShowTextMessage(kTextLinkDown);
-        return false;
-    }
-    if (!g_ControllerAppPresent) {
-        ShowTextMessage(kTextNoApplication);
+    if (const std::optional<UINT> refusal = ControllerRefusal()) {
+        ShowTextMessage(*refusal);
         return false;
     }
     if (g_ParamDatabase.AreParametersRead()) {
@@ -190,7 +182,7 @@ void CCurrentValuesMorDlg::StartPolling() {
 void CCurrentValuesMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     switch (msg) {
     case WM_CYCLIC_REQUEST:
-        OnCyclicRequest();
+        RequestMorCurrentValues(Handle());
         break;
     case WM_REPLY_RECEIVED:
         OnCurrentValuesReceived();
@@ -198,13 +190,8 @@ void CCurrentValuesMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     case WM_PARAM_BLOCK_RECEIVED:
         OnParameterBlockReceived();
         break;
-    case WM_LINK_TERMINATED:
-        OnLinkFailure(kTextNoResponse);
-        break;
-    case WM_LINK_ERROR:
-        OnLinkFailure(kTextReceiveFailed);
-        break;
     default:
+        OnLinkMessage(msg);
         break;
     }
 }
@@ -216,15 +203,6 @@ void CCurrentValuesMorDlg::OnParameterBlockReceived() {
         ShowTextMessage(kTextParameterUnreadable);
     }
     ApplySteeringSensorSetting(false);
-}
-
-// A tick that finds the previous answer still outstanding sends nothing.
-void CCurrentValuesMorDlg::OnCyclicRequest() {
-    if (!LinkIdle()) {
-        return;
-    }
-    g_pComm->BuildReadCurrentValues();
-    g_pComm->StartTransfer(Handle(), WM_REPLY_RECEIVED);
 }
 
 void CCurrentValuesMorDlg::OnCurrentValuesReceived() {

@@ -19,7 +19,6 @@ class CCurrentValuesMorDlg : public CCurrentValuesBase {
     void ApplySteeringSensorSetting(bool configOnly);
     void StartPolling();
     void OnParameterBlockReceived();
-    void OnCyclicRequest();
     void OnCurrentValuesReceived();
 
     bool m_steeringSensorFitted = true;

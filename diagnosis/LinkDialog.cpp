@@ -3,6 +3,7 @@
 #include "CommunicationClass.h"
 #include "DialogTexts.h"
 #include "Globals.h"
+#include "Messages.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
 
@@ -108,6 +109,24 @@ void CancelLinkTransfer() {
     if (g_pComm != nullptr) {
         g_pComm->CancelTransfer();
     }
+}
+
+std::optional<UINT> ControllerRefusal() {
+    if (!LinkConnected()) {
+        return kTextLinkDown;
+    }
+    if (!g_ControllerAppPresent) {
+        return kTextNoApplication;
+    }
+    return std::nullopt;
+}
+
+void RequestMorCurrentValues(HWND window) {
+    if (!LinkIdle()) {
+        return;
+    }
+    g_pComm->BuildReadCurrentValues();
+    g_pComm->StartTransfer(window, WM_REPLY_RECEIVED);
 }
 
 QLabel* NewValueField(QWidget* parent, int id) {

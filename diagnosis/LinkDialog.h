@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QGridLayout;
@@ -74,6 +75,14 @@ class CLinkDialog : public CDialogBase {
 bool LinkConnected();
 bool LinkIdle();
 void CancelLinkTransfer();
+
+// The text that says why the controller cannot be served: the link is down, or the controller
+// runs no application.
+inline constexpr UINT kTextLinkDown = 10010;
+inline constexpr UINT kTextNoApplication = 10071;
+std::optional<UINT> ControllerRefusal();
+// MOR: asks for the current values, answered as WM_REPLY_RECEIVED; a busy link sends nothing.
+void RequestMorCurrentValues(HWND window);
 
 // A read-only value field: sunken, right-aligned.
 QLabel* NewValueField(QWidget* parent, int id);

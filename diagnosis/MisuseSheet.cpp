@@ -3,6 +3,7 @@
 #include "CommunicationClass.h"
 #include "DialogTexts.h"
 #include "Globals.h"
+#include "LinkDialog.h"
 #include "Messages.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr UINT kTextCaption = 10726;
-constexpr UINT kTextNoLink = 10010;
-constexpr UINT kTextNoApplication = 10071;
 constexpr UINT kTextDeleteAll = 10091;
 constexpr UINT kTextMisuse = 10723;
 constexpr UINT kTextConditions = 10724;
@@ -279,13 +278,8 @@ void CMisuseSheet::OnMessage(UINT msg, WPARAM, LPARAM) {
 }
 
 BOOL CMisuseSheet::ControllerReady() {
-    if (g_pComm == nullptr || !g_pComm->IsConnected()) {
-        ShowTextMessage(kTextNoLink);
-        done(Rejected);
-        return FALSE;
-    }
-    if (!g_ControllerAppPresent) {
-        ShowTextMessage(kTextNoApplication);
+    if (const std::optional<UINT> refusal = ControllerRefusal()) {
+        ShowTextMessage(*refusal);
         done(Rejected);
         return FALSE;
     }

@@ -1,6 +1,8 @@
 #include "OutputsDialog.h"
 
+#include "CommunicationClass.h"
 #include "DelayClock.h"
+#include "DialogTexts.h"
 #include "Globals.h"
 #include "Messages.h"
 
@@ -10,6 +12,8 @@
 namespace {
 
 constexpr std::chrono::milliseconds kBusyRepost{200};
+constexpr UINT kTextSendFailed = 10012;
+constexpr UINT kTextNoResponse = 10027;
 
 } // namespace
 
@@ -77,6 +81,43 @@ bool COutputsDialog::RepostWhileBusy(UINT msg) {
     }
     SingleShot(this, kBusyRepost, [this, msg] { PostToSelf(msg); });
     return true;
+}
+
+bool COutputsDialog::ControllerReady() {
+    const std::optional<UINT> refusal = ControllerRefusal();
+    if (!refusal) {
+        return true;
+    }
+    ShowTextMessage(*refusal);
+    if (*refusal == kTextLinkDown) {
+        EndDialog(Accepted);
+    }
+    return false;
+}
+
+KeptOutput COutputsDialog::Kept() {
+    return {g_OutputKind, g_OutputCycle, g_OutputDuty};
+}
+
+bool COutputsDialog::SendOutputCommand(const KeptOutput& kept) {
+    g_OutputKind = kept.kind;
+    g_OutputCycle = kept.cycle;
+    g_OutputDuty = kept.duty;
+    if (g_pComm->StartTransfer(Handle(), WM_OUTPUT_REPLY)) {
+        ShowWaitCursor();
+        return true;
+    }
+    ShowTextMessage(kTextSendFailed);
+    update();
+    return false;
+}
+
+void COutputsDialog::EndOnLinkTerminated() {
+    RestoreWaitCursor();
+    g_OutputKind = kNoOutput;
+    ShowTextMessage(kTextNoResponse);
+    PostToParent(WM_LINK_TERMINATED);
+    EndDialog(Rejected);
 }
 
 // Enter in a level field moves its control into range and sends; elsewhere it closes as OK does.

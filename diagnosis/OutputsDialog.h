@@ -3,6 +3,7 @@
 // level fields that send when they change, Enter in a level field sends, a command that finds the
 // link busy is posted again 200 ms later, and the transfer is cancelled when the window goes.
 #include "LinkDialog.h"
+#include "OutputPayloads.h"
 #include "UpDownControl.h"
 
 #include <QCheckBox>
@@ -37,6 +38,17 @@ class COutputsDialog : public CLinkDialog {
 
     // The message goes out again after 200 ms when the link is not idle; true then.
     bool RepostWhileBusy(UINT msg);
+
+    // The opening outside language-generation mode goes on; a link that is down ends the window
+    // as accepted.
+    bool ControllerReady();
+    // The output kept between openings.
+    static KeptOutput Kept();
+    // Keeps the output and sends the command built into the link; the reply comes as
+    // WM_OUTPUT_REPLY. False, after saying so, when the transfer did not start.
+    bool SendOutputCommand(const KeptOutput& kept);
+    // The controller stopped answering: nothing is kept on, the main window is told, the window ends.
+    void EndOnLinkTerminated();
 
     // After the clicked box has become the only one checked.
     virtual void OnOutputClicked() = 0;

@@ -15,10 +15,6 @@
 namespace {
 
 constexpr UINT kCaptionText = 13361;
-constexpr UINT kTextLinkDown = 10010;
-constexpr UINT kTextNoApplication = 10071;
-constexpr UINT kTextSendFailed = 10012;
-constexpr UINT kTextNoResponse = 10027;
 constexpr int kReplyCopy = 8;
 
 enum Control {
@@ -88,13 +84,7 @@ bool CSetOutputsKelmDlg::OnInitDialog() {
         ApplyTexts();
         return true;
     }
-    if (!LinkConnected()) {
-        ShowTextMessage(kTextLinkDown);
-        EndDialog(Accepted);
-        return false;
-    }
-    if (!g_ControllerAppPresent) {
-        ShowTextMessage(kTextNoApplication);
+    if (!ControllerReady()) {
         return false;
     }
     if (g_OutputKind == kNoOutput) {
@@ -132,7 +122,7 @@ void CSetOutputsKelmDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
         OnOutputReply();
         break;
     case WM_LINK_TERMINATED:
-        OnLinkTerminated();
+        EndOnLinkTerminated();
         break;
     default:
         break;
@@ -147,18 +137,9 @@ void CSetOutputsKelmDlg::OnSendOutput() {
     choice.checked = CheckedBoxes<kKelmOutputCount>();
     choice.analogPercent = m_analog->GetPos();
     choice.dampingPercent = m_damping->GetPos();
-    const KelmOutputCommand command =
-        BuildKelmOutputCommand(choice, {g_OutputKind, g_OutputCycle, g_OutputDuty});
-    g_OutputKind = command.kept.kind;
-    g_OutputCycle = command.kept.cycle;
-    g_OutputDuty = command.kept.duty;
+    const KelmOutputCommand command = BuildKelmOutputCommand(choice, Kept());
     g_pComm->BuildKelmIoControl(command.bytes.data(), kKelmCommandSize);
-    if (g_pComm->StartTransfer(Handle(), WM_OUTPUT_REPLY)) {
-        ShowWaitCursor();
-    } else {
-        ShowTextMessage(kTextSendFailed);
-        update();
-    }
+    SendOutputCommand(command.kept);
 }
 
 // The answer only frees the link; it is not evaluated.
@@ -166,14 +147,6 @@ void CSetOutputsKelmDlg::OnOutputReply() {
     BYTE reply[kReplyCopy] = {};
     g_pComm->GetReceivedData(reply, kReplyCopy);
     RestoreWaitCursor();
-}
-
-void CSetOutputsKelmDlg::OnLinkTerminated() {
-    RestoreWaitCursor();
-    g_OutputKind = kNoOutput;
-    ShowTextMessage(kTextNoResponse);
-    PostToParent(WM_LINK_TERMINATED);
-    EndDialog(Rejected);
 }
 
 void CSetOutputsKelmDlg::OnOK() {

@@ -22,7 +22,6 @@ class CSetOutputsKelmDlg : public COutputsDialog {
     void SetGroups(OutputGroup group);
     void OnSendOutput();
     void OnOutputReply();
-    void OnLinkTerminated();
 
     CUpDownControl* m_analog;
     CUpDownControl* m_damping;

@@ -20,11 +20,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr UINT kCaptionText = 10645;
-constexpr UINT kTextLinkDown = 10010;
-constexpr UINT kTextNoApplication = 10071;
-constexpr UINT kTextSendFailed = 10012;
 constexpr UINT kTextQueryFailed = 10013;
-constexpr UINT kTextNoResponse = 10027;
 constexpr UINT kTextOutputRefused = 10088;
 
 constexpr milliseconds kPollPeriod{100};
@@ -146,13 +142,7 @@ bool CSetOutputsMorDlg::OnInitDialog() {
         ApplyTexts();
         return true;
     }
-    if (!LinkConnected()) {
-        ShowTextMessage(kTextLinkDown);
-        EndDialog(Accepted);
-        return false;
-    }
-    if (!g_ControllerAppPresent) {
-        ShowTextMessage(kTextNoApplication);
+    if (!ControllerReady()) {
         return false;
     }
     if (g_OutputKind == kNoOutput) {
@@ -203,7 +193,7 @@ void CSetOutputsMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
         OnQueryOutputState();
         break;
     case WM_CYCLIC_REQUEST:
-        OnCyclicRequest();
+        RequestMorCurrentValues(Handle());
         break;
     case WM_REPLY_RECEIVED:
         OnCurrentValuesReceived();
@@ -227,18 +217,10 @@ void CSetOutputsMorDlg::OnSendOutput() {
     choice.cycleMs = m_cycle->GetPos();
     choice.dutyPercent = m_duty->GetPos();
     choice.levelPercent = m_level->GetPos();
-    const MorOutputCommand command =
-        BuildMorOutputCommand(choice, {g_OutputKind, g_OutputCycle, g_OutputDuty});
-    g_OutputKind = command.kept.kind;
-    g_OutputCycle = command.kept.cycle;
-    g_OutputDuty = command.kept.duty;
+    const MorOutputCommand command = BuildMorOutputCommand(choice, Kept());
     g_pComm->BuildIoControl(command.bytes.data(), kMorCommandSize);
-    if (g_pComm->StartTransfer(Handle(), WM_OUTPUT_REPLY)) {
-        ShowWaitCursor();
+    if (SendOutputCommand(command.kept)) {
         m_waitingForReply = true;
-    } else {
-        ShowTextMessage(kTextSendFailed);
-        update();
     }
 }
 
@@ -281,15 +263,6 @@ void CSetOutputsMorDlg::OnQueryOutputState() {
     }
 }
 
-// A tick that finds the link busy sends nothing.
-void CSetOutputsMorDlg::OnCyclicRequest() {
-    if (!LinkIdle()) {
-        return;
-    }
-    g_pComm->BuildReadCurrentValues();
-    g_pComm->StartTransfer(Handle(), WM_REPLY_RECEIVED);
-}
-
 void CSetOutputsMorDlg::OnCurrentValuesReceived() {
     BYTE answer[kMorCurrentValuesSize] = {};
     g_pComm->GetReceivedData(answer, kMorCurrentValuesSize);
@@ -301,13 +274,9 @@ void CSetOutputsMorDlg::OnCurrentValuesReceived() {
 }
 
 void CSetOutputsMorDlg::OnLinkTerminated() {
-    RestoreWaitCursor();
     m_pollTimer.stop();
-    g_OutputKind = kNoOutput;
-    ShowTextMessage(kTextNoResponse);
     m_waitingForReply = false;
-    PostToParent(WM_LINK_TERMINATED);
-    EndDialog(Rejected);
+    EndOnLinkTerminated();
 }
 
 // The output stays on; the transfer is cancelled when the window goes.

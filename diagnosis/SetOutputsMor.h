@@ -25,7 +25,6 @@ class CSetOutputsMorDlg : public COutputsDialog {
     void OnSendOutput();
     void OnOutputReply();
     void OnQueryOutputState();
-    void OnCyclicRequest();
     void OnCurrentValuesReceived();
     void OnLinkTerminated();
     void DisarmStateQuery();

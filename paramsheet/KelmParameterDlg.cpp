@@ -1,6 +1,5 @@
 #include "KelmParameterDlg.h"
 
-#include "CommentDlg.h"
 #include "CommunicationClass.h"
 #include "DialogTexts.h"
 #include "FileIo.h"
@@ -10,10 +9,11 @@
 #include "Messages.h"
 #include "ParamDatabase.h"
 #include "PrintOutput.h"
-#include "PrintToDlg.h"
+#include "PrintTarget.h"
 #include "TextServer.h"
 #include "TransferSettingsDlg.h"
 #include "UiServices.h"
+#include "WaitCursor.h"
 #include "WindowHandle.h"
 
 #include <QEvent>
@@ -27,7 +27,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,15 +83,6 @@ FileDialogRequest ParameterFileRequest() {
     request.extension = kParameterFileExtension;
     return request;
 }
-
-// Ends the wait cursor however the scope is left.
-class WaitCursor {
-  public:
-    WaitCursor() { Ui().BeginWaitCursor(); }
-    ~WaitCursor() { Ui().EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -309,42 +299,22 @@ void CKelmParameterDlg::OnLoadParameterFile() {
 }
 
 void CKelmParameterDlg::OnPrint() {
-    if (!EditDocumentHeader(nullptr, m_header)) {
+    const std::optional<PrintTarget> target = ChoosePrintTarget(nullptr, m_header);
+    if (!target) {
         return;
-    }
-    CPrintToDlg printTo(nullptr);
-    if (printTo.exec() != QDialog::Accepted) {
-        return;
-    }
-    std::optional<std::string> path;
-    std::unique_ptr<QPrinter> printer;
-    if (printTo.IsToFile()) {
-        FileDialogRequest request;
-        request.fileName = ProposedPrintFileName(std::time(nullptr));
-        request.filter = kPrintFileFilter;
-        request.extension = kPrintFileExtension;
-        path = Ui().SaveFileName(request);
-        if (!path) {
-            return;
-        }
-    } else {
-        printer = Ui().PrintDialog();
-        if (!printer) {
-            return;
-        }
     }
     const WaitCursor wait;
     const std::optional<std::string> text = BuildKelmPrintout(m_header, g_KelmVersion);
     if (!text) {
         return;
     }
-    if (path) {
-        if (const std::error_code error = WritePrintFile(*path, *text)) {
-            Ui().MessageBox(FileErrorText(*path, error), MsgButtons::Ok, MsgIcon::Error);
+    if (target->path) {
+        if (const std::error_code error = WritePrintFile(*target->path, *text)) {
+            Ui().MessageBox(FileErrorText(*target->path, error), MsgButtons::Ok, MsgIcon::Error);
         }
         return;
     }
-    PrintTextStream(*printer, *text);
+    PrintTextStream(*target->printer, *text);
 }
 
 void CKelmParameterDlg::OnTransferSettings() {

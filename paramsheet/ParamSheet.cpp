@@ -14,7 +14,6 @@
 #include "WindowHandle.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -245,13 +244,7 @@ void CParamSheet::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CParamSheet::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!IgnoreEscapeAndEnter(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -1,20 +1,17 @@
 // The sheet's commands that work without the controller: parameter files and the printout.
 #include "ParamSheet.h"
 
-#include "CommentDlg.h"
 #include "FileIo.h"
 #include "Globals.h"
 #include "ParamDatabase.h"
 #include "ParamPage.h"
 #include "PrintOutput.h"
-#include "PrintToDlg.h"
+#include "PrintTarget.h"
 #include "ProgressDlg.h"
 #include "TextServer.h"
 #include "UiServices.h"
 
 #include <QPrinter>
-
-#include <ctime>
 
 namespace {
 
@@ -73,30 +70,9 @@ std::string CParamSheet::PageReport(SheetPage id) const {
 }
 
 void CParamSheet::OnPrint() {
-    if (!EditDocumentHeader(nullptr, m_header)) {
+    const std::optional<PrintTarget> target = ChoosePrintTarget(nullptr, m_header);
+    if (!target) {
         return;
-    }
-    CPrintToDlg printTo(nullptr);
-    if (printTo.exec() != QDialog::Accepted) {
-        return;
-    }
-    const bool toFile = printTo.IsToFile();
-    std::optional<std::string> path;
-    std::unique_ptr<QPrinter> printer;
-    if (toFile) {
-        FileDialogRequest request;
-        request.fileName = ProposedPrintFileName(std::time(nullptr));
-        request.filter = kPrintFileFilter;
-        request.extension = kPrintFileExtension;
-        path = Ui().SaveFileName(request);
-        if (!path) {
-            return;
-        }
-    } else {
-        printer = Ui().PrintDialog();
-        if (!printer) {
-            return;
-        }
     }
     Ui().BeginWaitCursor();
     std::vector<std::string> reports;
@@ -108,12 +84,12 @@ void CParamSheet::OnPrint() {
     }
     const std::vector<std::string> sections =
         PrintoutSections(BuildPrintHeader(m_header, kHeaderEmptyLines), reports);
-    if (toFile) {
-        if (const std::error_code error = WritePrintFile(*path, JoinSections(sections))) {
-            Ui().MessageBox(FileErrorText(*path, error));
+    if (target->path) {
+        if (const std::error_code error = WritePrintFile(*target->path, JoinSections(sections))) {
+            Ui().MessageBox(FileErrorText(*target->path, error));
         }
     } else {
-        PrintSections(*printer, sections);
+        PrintSections(*target->printer, sections);
     }
     Ui().EndWaitCursor();
 }

@@ -4,6 +4,7 @@
 #include "DelayClock.h"
 #include "DriverLoading.h"
 #include "ParamDatabase.h"
+#include "SimulatorOnCom1.h"
 #include "SlowInit.h"
 #include "TextServer.h"
 #include "WindowsServices.h"
@@ -39,9 +40,7 @@ void ControllerDialogTest::Start(sim::Family family) {
     Windows().Reset();
     ASSERT_EQ(DetectWindowsVersion(), 1);
     g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
-    char pattern[] = "/tmp/kelmcom-diagnosis-XXXXXX";
-    m_folder = mkdtemp(pattern);
-    fs::create_directory(m_folder / "ports");
+    m_folder = MakePortsFolder("/tmp/kelmcom-diagnosis-XXXXXX");
     m_previous = fs::current_path();
     fs::current_path(m_folder);
     g_BaseDir = m_folder.string();
@@ -59,10 +58,7 @@ void ControllerDialogTest::Start(sim::Family family) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
-    options.linkPath = (m_folder / "ports" / "COM1").string();
-    auto started = sim::Simulator::Start(options);
-    ASSERT_TRUE(started.simulator) << started.error;
-    m_sim = std::move(started.simulator);
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
 
     g_pComm = new CommunicationClass;
     ASSERT_TRUE(g_pComm->OpenDriver());
@@ -74,12 +70,7 @@ void ControllerDialogTest::Start(sim::Family family) {
 }
 
 void ControllerDialogTest::TearDown() {
-    if (g_pComm != nullptr) {
-        g_pComm->CloseConnection();
-        g_pComm->CloseDriver();
-        delete g_pComm;
-        g_pComm = nullptr;
-    }
+    DeleteProgramLink();
     m_sim.reset();
     delete g_pTextServer;
     g_pTextServer = nullptr;

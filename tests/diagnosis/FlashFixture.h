@@ -13,6 +13,7 @@
 #include "TextServer.h"
 
 #include "Simulator.h"
+#include "SimulatorOnCom1.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -46,16 +47,11 @@ class FlashTest : public ::testing::Test {
         ResetGlobals();
         g_DeviceFamily = kFamilyMor;
         std::strcpy(g_PortName, "COM1");
-        char pattern[] = "/tmp/kelmcom-flash-XXXXXX";
-        m_Folder = mkdtemp(pattern);
-        fs::create_directory(m_Folder / "ports");
+        m_Folder = MakePortsFolder("/tmp/kelmcom-flash-XXXXXX");
         sim::SimOptions options;
         options.fast = true;
         options.latencyMs = 0;
-        options.linkPath = (m_Folder / "ports" / "COM1").string();
-        auto started = sim::Simulator::Start(options);
-        ASSERT_TRUE(started.simulator) << started.error;
-        m_Sim = std::move(started.simulator);
+        ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_Folder, options, m_Sim));
         m_Previous = fs::current_path();
         fs::current_path(m_Folder);
         SetUi(&m_Ui);

@@ -2,7 +2,9 @@
 
 #include "DelayClock.h"
 #include "DriverLoading.h"
+#include "Messages.h"
 #include "ParamDatabase.h"
+#include "SimulatorOnCom1.h"
 #include "SlowInit.h"
 #include "TextServer.h"
 #include "WinDriver.h"
@@ -30,9 +32,7 @@ void LiveValuesTest::SetUp() {
     ResetGlobals();
     Windows().Reset();
     ASSERT_EQ(DetectWindowsVersion(), 1);
-    char pattern[] = "/tmp/kelmcom-livevalues-XXXXXX";
-    m_folder = mkdtemp(pattern);
-    fs::create_directory(m_folder / "ports");
+    m_folder = MakePortsFolder("/tmp/kelmcom-livevalues-XXXXXX");
     m_previous = fs::current_path();
     fs::current_path(m_folder);
     g_BaseDir = m_folder.string();
@@ -45,12 +45,7 @@ void LiveValuesTest::SetUp() {
 }
 
 void LiveValuesTest::TearDown() {
-    if (g_pComm != nullptr) {
-        g_pComm->CloseConnection();
-        g_pComm->CloseDriver();
-        delete g_pComm;
-        g_pComm = nullptr;
-    }
+    DeleteProgramLink();
     m_sim.reset();
     g_ParamDatabase.ResetTransferState();
     delete g_pTextServer;
@@ -73,10 +68,7 @@ void LiveValuesTest::StartController(sim::Family family, int latencyMs) {
     options.family = family;
     options.fast = true;
     options.latencyMs = latencyMs;
-    options.linkPath = (m_folder / "ports" / "COM1").string();
-    auto started = sim::Simulator::Start(options);
-    ASSERT_TRUE(started.simulator) << started.error;
-    m_sim = std::move(started.simulator);
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
     g_pComm = new CommunicationClass;
     ASSERT_TRUE(g_pComm->OpenDriver());
 }
@@ -98,6 +90,22 @@ int LiveValuesTest::Run(QDialog& dialog, const std::function<void()>& script) {
         }
     });
     return dialog.exec();
+}
+
+int LiveValuesTest::RunUntilLinkLost(QDialog& dialog, const std::function<bool()>& working,
+                                     const std::function<void()>& start) {
+    return Run(dialog, [&] {
+        start();
+        ASSERT_TRUE(WaitUntil(working));
+        m_sim->SetFault({sim::FaultKind::Silent, {}});
+        WaitUntil([&] { return !dialog.isVisible(); });
+    });
+}
+
+void LiveValuesTest::ExpectLinkLossReported() {
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{"Warning: 9 \r\nThe MOR did not respond! Device is probably off!"}));
+    EXPECT_TRUE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 1s));
 }
 
 bool LiveValuesTest::WaitUntil(const std::function<bool()>& done) {

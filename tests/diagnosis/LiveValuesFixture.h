@@ -34,6 +34,12 @@ class LiveValuesTest : public ::testing::Test {
     // Runs the dialog modally with the script inside its loop; a dialog the script leaves open is
     // ended with -1.
     static int Run(QDialog& dialog, const std::function<void()>& script);
+    // Runs the dialog: start, then, once working holds, the controller falls silent; the dialog's
+    // result once it has ended.
+    int RunUntilLinkLost(
+        QDialog& dialog, const std::function<bool()>& working, const std::function<void()>& start = [] {});
+    // The "did not respond" warning was the only message and the main window was told.
+    void ExpectLinkLossReported();
     // Processes events until done holds or a generous limit has passed; true when done.
     static bool WaitUntil(const std::function<bool()>& done);
     // Processes events for a nominal time.

@@ -1,5 +1,5 @@
+#include "AngleInitFixture.h"
 #include "AngleInitKelm.h"
-#include "AngleMisuseFixture.h"
 #include "ParamDatabase.h"
 
 #include <QPushButton>
@@ -13,11 +13,9 @@ constexpr std::size_t kSteeringSensorByte = 88; // key 80 in the image
 constexpr UINT kTextStoreBending = 10269;
 constexpr UINT kTextLinkTerminated = 10027;
 
-class AngleInitKelmTest : public ControllerDialogTest {
+class AngleInitKelmTest : public AngleInitTest {
   protected:
     void SetUp() override { Start(sim::Family::Kelm); }
-
-    void Click(CAngleInitKelmDlg& dialog, int id) { Find<QPushButton>(&dialog, id)->click(); }
 
     bool WaitForStoredRead(CAngleInitKelmDlg& dialog) {
         return ProcessUntil([&] { return !Text(&dialog, 1120).empty() && m_ui.WaitCursorDepth() == 0; });
@@ -31,18 +29,7 @@ class AngleInitKelmTest : public ControllerDialogTest {
         if (!WaitForTelegrams(kReadAngles, polls + 2)) {
             return false;
         }
-        m_ui.QueueAnswer(MsgAnswer::Yes);
-        Click(dialog, IDC_START_INIT);
-        return ProcessUntil([&] {
-            return dialog.Step() == AngleStep::CollectingBending ||
-                   dialog.Step() == AngleStep::CollectingSteering;
-        });
-    }
-
-    bool Move(CAngleInitKelmDlg& dialog, std::uint16_t bending, std::uint16_t steering, int field,
-              const std::string& text) {
-        m_sim->SetAngleSensors(bending, steering);
-        return WaitForText(&dialog, field, text);
+        return StartCollecting(dialog);
     }
 
     // Image bytes from..to (excluded).

@@ -1,5 +1,5 @@
+#include "AngleInitFixture.h"
 #include "AngleInitMor.h"
-#include "AngleMisuseFixture.h"
 #include "CommunicationClass.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
@@ -18,11 +18,9 @@ constexpr UINT kTextLinkTerminated = 10027;
 
 const std::vector<std::string> kStoredRead{"A0 1", "A0 20", "A0 12", "A0 60", "A0 61"};
 
-class AngleInitMorTest : public ControllerDialogTest {
+class AngleInitMorTest : public AngleInitTest {
   protected:
     void SetUp() override { Start(sim::Family::Mor); }
-
-    void Click(CAngleInitMorDlg& dialog, int id) { Find<QPushButton>(&dialog, id)->click(); }
 
     // Waits until the stored calibration has been read (the steering curve shown last).
     bool WaitForStoredRead(CAngleInitMorDlg& dialog, std::size_t reads) {
@@ -37,19 +35,7 @@ class AngleInitMorTest : public ControllerDialogTest {
         if (!WaitForTelegrams(0x21, 2)) {
             return false;
         }
-        m_ui.QueueAnswer(MsgAnswer::Yes);
-        Click(dialog, IDC_START_INIT);
-        return ProcessUntil([&] {
-            return dialog.Step() == AngleStep::CollectingBending ||
-                   dialog.Step() == AngleStep::CollectingSteering;
-        });
-    }
-
-    // Sets the sensors and waits for the field to show text.
-    bool Move(CAngleInitMorDlg& dialog, std::uint16_t bending, std::uint16_t steering, int field,
-              const std::string& text) {
-        m_sim->SetAngleSensors(bending, steering);
-        return WaitForText(&dialog, field, text);
+        return StartCollecting(dialog);
     }
 
     static sim::Bytes Le16(std::initializer_list<int> values) {

@@ -167,13 +167,6 @@ TEST_F(LiveValuesTest, MorCurrentValuesForwardALostLink) {
     Connect();
     SetSteeringSensor(true);
     CCurrentValuesMorDlg dialog(nullptr, m_mainWindow.Handle());
-    const int result = Run(dialog, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00"; }));
-        m_sim->SetFault({sim::FaultKind::Silent, {}});
-        WaitUntil([&] { return !dialog.isVisible(); });
-    });
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(m_ui.MessageTexts(),
-              (std::vector<std::string>{"Warning: 9 \r\nThe MOR did not respond! Device is probably off!"}));
-    EXPECT_TRUE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 1s));
+    EXPECT_EQ(RunUntilLinkLost(dialog, [&] { return Shown(dialog, 1047) == "5.00"; }), QDialog::Accepted);
+    ExpectLinkLossReported();
 }

@@ -78,15 +78,9 @@ TEST_F(LiveValuesTest, KelmSetOutputsForwardALostLink) {
     StartController(sim::Family::Kelm);
     Connect();
     CSetOutputsKelmDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
-    const int result = Run(dialog, [&] {
-        Click(dialog, 1019);
-        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 6; }));
-        m_sim->SetFault({sim::FaultKind::Silent, {}});
-        WaitUntil([&] { return !dialog.isVisible(); });
-    });
+    const int result = RunUntilLinkLost(
+        dialog, [&] { return m_sim->Outputs().kelmCode == 6; }, [&] { Click(dialog, 1019); });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(g_OutputKind, kNoOutput);
-    EXPECT_EQ(m_ui.MessageTexts(),
-              (std::vector<std::string>{"Warning: 9 \r\nThe MOR did not respond! Device is probably off!"}));
-    EXPECT_TRUE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 1s));
+    ExpectLinkLossReported();
 }

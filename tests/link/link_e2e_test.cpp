@@ -85,17 +85,7 @@ TEST_F(LinkTest, MorBadChecksumIsRetriedAndThenEndsTheLink) {
 
 TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
     Start(sim::Family::Mor);
-    {
-        ScopedDelayScale quick(0.1);
-        m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
-        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    }
-    m_Sim->ClearFaults();
-    m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
-    EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    EXPECT_EQ(m_Ui.MessageTexts(),
-              (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
-    EXPECT_EQ(m_Comm->GetInitError(), 1001);
+    ExpectSilentAndWrongSyncFail(1.0);
     EXPECT_FALSE(m_Comm->IsConnected());
     MessageRecorder window;
     m_Comm->BuildReadVersion();
@@ -103,28 +93,16 @@ TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
 }
 
 TEST_F(LinkTest, MorLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
-    Start(sim::Family::Mor);
-    m_Sim->SetBlock(500, sim::Bytes(200, 0));
-    const int simOwn = OpenDescriptorsOf(m_Sim->SlavePath());
-    Connect();
     MessageRecorder window;
-    m_Comm->BuildParameterModeRequest(0);
-    Transfer(window);
-    m_Sim->SetFault({sim::FaultKind::DropAfter, 2});
-    std::vector<BYTE> data(200, 7);
-    m_Comm->BuildWriteParameterBlock(500, data.data(), 200);
+    int simOwn = 0;
+    ASSERT_NO_FATAL_FAILURE(QueueMorWriteThatDrops(window, simOwn));
     ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
     ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
     ASSERT_TRUE(window.WaitFor(WM_LINK_ERROR, kWait));
     const auto all = window.Messages();
     EXPECT_EQ(all.back().msg, WM_LINK_ERROR);
     EXPECT_EQ(all[all.size() - 2].msg, WM_LINK_TERMINATED);
-    EXPECT_FALSE(m_Comm->IsConnected());
-    EXPECT_EQ(OpenDescriptorsOf(m_Sim->SlavePath()), simOwn);
-    m_Sim->ClearFaults();
-    Connect();
-    m_Comm->BuildReadVersion();
-    Transfer(window);
+    ExpectClosedAndReconnects(window, simOwn);
 }
 
 TEST_F(LinkTest, KelmStartupBytesTesterPresentAndParameterRead) {
@@ -170,19 +148,8 @@ TEST_F(LinkTest, KelmShortAnswerIsDroppedAndResentThenEndsTheLink) {
 
 TEST_F(LinkTest, KelmSilentControllerAndWrongSyncFailAsSpecified) {
     Start(sim::Family::Kelm);
-    {
-        ScopedDelayScale quick(0.1);
-        m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
-        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    }
-    m_Sim->ClearFaults();
-    m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
     // Short enough waits for a quick test, long enough for the sync byte 230 ms after the wake-up.
-    ScopedDelayScale quick(0.25);
-    EXPECT_FALSE(m_Comm->EstablishSerialConnection());
-    EXPECT_EQ(m_Ui.MessageTexts(),
-              (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
-    EXPECT_EQ(m_Comm->GetInitError(), 1001);
+    ExpectSilentAndWrongSyncFail(0.25);
 }
 
 TEST_F(LinkTest, KelmLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
@@ -198,10 +165,5 @@ TEST_F(LinkTest, KelmLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->wParam, 1u);
     EXPECT_EQ(window.Messages().back().msg, WM_LINK_ERROR);
-    EXPECT_FALSE(m_Comm->IsConnected());
-    EXPECT_EQ(OpenDescriptorsOf(m_Sim->SlavePath()), simOwn);
-    m_Sim->ClearFaults();
-    Connect();
-    m_Comm->BuildReadVersion();
-    Transfer(window);
+    ExpectClosedAndReconnects(window, simOwn);
 }

@@ -8,12 +8,6 @@ namespace {
 constexpr OsVersion kWindows95{OsPlatform::Windows9x, 4, 0};
 constexpr OsVersion kWindowsNt4{OsPlatform::NT, 4, 0};
 
-int SentWithService(sim::Simulator& sim, BYTE service) {
-    const auto all = sim.ReceivedTelegrams();
-    return static_cast<int>(
-        std::count_if(all.begin(), all.end(), [service](const auto& t) { return t.service == service; }));
-}
-
 } // namespace
 
 TEST_F(LinkTest, UartStartupTransfersAndTesterPresentWhileIdle) {
@@ -88,16 +82,9 @@ TEST_F(LinkTest, UartSilentControllerIsDeviceOff) {
 
 TEST_F(LinkTest, UartLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     Windows().ReportVersion(kWindows95);
-    Start(sim::Family::Mor);
-    m_Sim->SetBlock(500, sim::Bytes(200, 0));
-    const int simOwn = OpenDescriptorsOf(m_Sim->SlavePath());
-    Connect();
     MessageRecorder window;
-    m_Comm->BuildParameterModeRequest(0);
-    Transfer(window);
-    m_Sim->SetFault({sim::FaultKind::DropAfter, 2});
-    std::vector<BYTE> data(200, 7);
-    m_Comm->BuildWriteParameterBlock(500, data.data(), 200);
+    int simOwn = 0;
+    ASSERT_NO_FATAL_FAILURE(QueueMorWriteThatDrops(window, simOwn));
     {
         ScopedDelayScale quick(0.2);
         ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
@@ -107,12 +94,7 @@ TEST_F(LinkTest, UartLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->wParam, 10037u);
     EXPECT_EQ(window.Messages().back().msg, WM_LINK_ERROR);
-    EXPECT_FALSE(m_Comm->IsConnected());
-    EXPECT_EQ(OpenDescriptorsOf(m_Sim->SlavePath()), simOwn);
-    m_Sim->ClearFaults();
-    Connect();
-    m_Comm->BuildReadVersion();
-    Transfer(window);
+    ExpectClosedAndReconnects(window, simOwn);
 }
 
 // A wrong answer to a request ends or retries the transfer; the link never waits for ever.
@@ -147,7 +129,7 @@ TEST_F(LinkTest, UartWrongAnswersEndOrRetryTheTransfer) {
             ASSERT_TRUE(got);
             EXPECT_EQ(got->wParam, c.code);
         }
-        EXPECT_EQ(SentWithService(*m_Sim, 0x21), c.sendings);
+        EXPECT_EQ(SentWithService(0x21), c.sendings);
         EXPECT_EQ(Count(window, kDone), 0);
         // A refused service leaves the link up; the others end it.
         EXPECT_EQ(m_Comm->IsConnected(), c.message == WM_SERVICE_NOT_SUPPORTED);

@@ -3,14 +3,14 @@
 #include "Commands.h"
 #include "CommunicationClass.h"
 #include "DelayClock.h"
+#include "DialogTestSupport.h"
 #include "Globals.h"
+#include "KelmParameterDlg.h"
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
-#include "DialogTestSupport.h"
-#include "KelmParameterDlg.h"
-#include "MisuseSheet.h"
 #include "MainWindowFixture.h"
 #include "Messages.h"
+#include "MisuseSheet.h"
 #include "ParamDatabase.h"
 #include "WindowHandle.h"
 
@@ -94,6 +94,15 @@ class ControllerMessagesTest : public MainWindowTest {
                    (!hardware || !window.StatusBar()->Text(kStatusPartHardware).isEmpty());
         })) << ::testing::PrintToString(Messages());
     }
+    // The MOR controller and the main window connected to it; the action runs at the link's own pace.
+    void RunConnectedToMor(const WindowAction& action) {
+        StartController(sim::Family::Mor);
+        RunMainWindow([&](CDiagnosisDlg& window) {
+            ScopedDelayScale linkTimes(1.0);
+            Connect(window);
+            action(window);
+        });
+    }
     // The window has read what it asked for and holds no wait cursor.
     bool AnswersIn() const { return g_pComm->IsIdle() && m_ui.WaitCursorDepth() == 0; }
     bool Shown(const std::string& text) const {
@@ -124,10 +133,7 @@ class ControllerMessagesTest : public MainWindowTest {
 };
 
 TEST_F(ControllerMessagesTest, MorConnectShowsVersionBoxOnceAndFillsTheStatusBar) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         CLedStatusBar& bar = *window.StatusBar();
         EXPECT_TRUE(Shown(kMorVersionBox)) << ::testing::PrintToString(Messages());
         EXPECT_EQ(bar.Text(kStatusPartVersion), QString("MOR2X V3.12"));
@@ -223,10 +229,7 @@ TEST_F(ControllerMessagesTest, KelmConnectParsesTheVersionNumberAndReadsTheParam
 }
 
 TEST_F(ControllerMessagesTest, ControllerGoneWhileConnectedResetsTheDisplayAndALaterConnectWorks) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         m_sim.reset();
         ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
         ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusBar()->IsConnected(); }));
@@ -290,10 +293,7 @@ class PostProgrammingTest : public ControllerMessagesTest {
 };
 
 TEST_F(PostProgrammingTest, YesWritesTheAngleBlocksBackAfterTheReconnect) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         ClearAngleBlocks();
         ProgrammingDone(window);
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.IsReconnectPending(); }));
@@ -317,10 +317,7 @@ TEST_F(PostProgrammingTest, YesWritesTheAngleBlocksBackAfterTheReconnect) {
 }
 
 TEST_F(PostProgrammingTest, NoToBothQuestionsWritesNothing) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         m_ui.QueueAnswer(MsgAnswer::Ok);
         m_ui.QueueAnswer(MsgAnswer::No);
         m_ui.QueueAnswer(MsgAnswer::No);
@@ -335,10 +332,7 @@ TEST_F(PostProgrammingTest, NoToBothQuestionsWritesNothing) {
 }
 
 TEST_F(PostProgrammingTest, ACompletedDownloadOpensTheMisusePagesAtTheEnd) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         m_ui.QueueAnswer(MsgAnswer::Ok);
         m_ui.QueueAnswer(MsgAnswer::No);
         m_ui.QueueAnswer(MsgAnswer::No);
@@ -353,10 +347,7 @@ TEST_F(PostProgrammingTest, ACompletedDownloadOpensTheMisusePagesAtTheEnd) {
 }
 
 TEST_F(PostProgrammingTest, RefusedBlockWriteClosesTheWriteModeAndSaysSo) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         m_sim->SetFault(sim::Fault{sim::FaultKind::Refuse, kWriteBlockService});
         ProgrammingDone(window);
         ASSERT_TRUE(WaitShown(kNotTransferred)) << ::testing::PrintToString(Messages());
@@ -369,10 +360,7 @@ TEST_F(PostProgrammingTest, RefusedBlockWriteClosesTheWriteModeAndSaysSo) {
 }
 
 TEST_F(PostProgrammingTest, LinkLostDuringTheWriteBackStopsTheChain) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         ProgrammingDone(window);
         ASSERT_TRUE(WaitOnWire("A2 00"));
         m_sim->SetFault(sim::Fault{sim::FaultKind::Silent, std::nullopt});
@@ -386,10 +374,7 @@ TEST_F(PostProgrammingTest, LinkLostDuringTheWriteBackStopsTheChain) {
 }
 
 TEST_F(PostProgrammingTest, FatalErrorCancelsThePendingReconnect) {
-    StartController(sim::Family::Mor);
-    RunMainWindow([this](CDiagnosisDlg& window) {
-        ScopedDelayScale linkTimes(1.0);
-        Connect(window);
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
         ProgrammingDone(window);
         Post(window, WM_COMM_FATAL_ERROR, 10027);
         ASSERT_TRUE(WaitShown(kNoResponse));

@@ -13,6 +13,7 @@
 #include "WindowsServices.h"
 
 #include "Simulator.h"
+#include "SimulatorOnCom1.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +70,12 @@ class LinkTest : public ::testing::Test {
         ASSERT_EQ(DetectWindowsVersion(), 1);
         g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
         std::strcpy(g_PortName, "COM1");
-        char pattern[] = "/tmp/kelmcom-link-XXXXXX";
-        m_Folder = mkdtemp(pattern);
-        fs::create_directory(m_Folder / "ports");
+        m_Folder = MakePortsFolder("/tmp/kelmcom-link-XXXXXX");
         sim::SimOptions options;
         options.family = family;
         options.fast = fast;
-        options.linkPath = (m_Folder / "ports" / "COM1").string();
         options.logPath = (m_Folder / "line.log").string();
-        auto started = sim::Simulator::Start(options);
-        ASSERT_TRUE(started.simulator) << started.error;
-        m_Sim = std::move(started.simulator);
+        ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_Folder, options, m_Sim));
         m_Previous = fs::current_path();
         fs::current_path(m_Folder);
         SetUi(&m_Ui);
@@ -140,11 +136,57 @@ class LinkTest : public ::testing::Test {
         const auto failure = window.WaitFor(WM_LINK_ERROR, kWait);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->wParam, error);
-        const auto received = m_Sim->ReceivedTelegrams();
-        EXPECT_EQ(std::count_if(received.begin(), received.end(),
-                                [service](const auto& t) { return t.service == service; }),
-                  3);
+        EXPECT_EQ(SentWithService(service), 3);
         EXPECT_EQ(Count(window, kDone), 0);
+    }
+
+    // A silent controller, then one whose sync byte is wrong: neither connects and the wrong sync
+    // byte is reported. The second attempt runs at wrongSyncScale.
+    void ExpectSilentAndWrongSyncFail(double wrongSyncScale) {
+        {
+            ScopedDelayScale quick(0.1);
+            m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
+            EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+        }
+        m_Sim->ClearFaults();
+        m_Sim->SetFault({sim::FaultKind::WrongSync, std::nullopt});
+        const ScopedDelayScale scale(wrongSyncScale);
+        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+        EXPECT_EQ(m_Ui.MessageTexts(),
+                  (std::vector<std::string>{"Communication layer error:1", "Error getting SYNC Byte!"}));
+        EXPECT_EQ(m_Comm->GetInitError(), 1001);
+    }
+
+    // A MOR link in parameter mode with the write of a 200-byte block queued, during which the line
+    // drops; simOwn: the simulator's own descriptors of the device.
+    void QueueMorWriteThatDrops(MessageRecorder& window, int& simOwn) {
+        Start(sim::Family::Mor);
+        m_Sim->SetBlock(500, sim::Bytes(200, 0));
+        simOwn = OpenDescriptorsOf(m_Sim->SlavePath());
+        Connect();
+        m_Comm->BuildParameterModeRequest(0);
+        Transfer(window);
+        m_Sim->SetFault({sim::FaultKind::DropAfter, 2});
+        std::vector<BYTE> data(200, 7);
+        m_Comm->BuildWriteParameterBlock(500, data.data(), 200);
+    }
+
+    // After a dropped line: the link is down, the device holds only the simulator's own
+    // descriptors (simOwn), and a new connection carries a transfer again.
+    void ExpectClosedAndReconnects(MessageRecorder& window, int simOwn) {
+        EXPECT_FALSE(m_Comm->IsConnected());
+        EXPECT_EQ(OpenDescriptorsOf(m_Sim->SlavePath()), simOwn);
+        m_Sim->ClearFaults();
+        Connect();
+        m_Comm->BuildReadVersion();
+        Transfer(window);
+    }
+
+    // Telegrams with this service the simulator received.
+    int SentWithService(BYTE service) {
+        const auto received = m_Sim->ReceivedTelegrams();
+        return static_cast<int>(std::count_if(received.begin(), received.end(),
+                                              [service](const auto& t) { return t.service == service; }));
     }
 
     int Count(MessageRecorder& window, UINT msg) {
