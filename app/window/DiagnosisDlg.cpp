@@ -7,6 +7,7 @@
 #include "Accelerators.h"
 #include "CommLog.h"
 #include "Commands.h"
+#include "DialogBase.h"
 #include "CommunicationClass.h"
 #include "ConfigFile.h"
 #include "DelayClock.h"
@@ -540,15 +541,8 @@ void CDiagnosisDlg::closeEvent(QCloseEvent* event) {
 void CDiagnosisDlg::reject() {}
 
 void CDiagnosisDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!IgnoreEscapeAndEnter(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 bool CDiagnosisDlg::eventFilter(QObject* watched, QEvent* event) {
