@@ -5,6 +5,7 @@
 #include "DelayClock.h"
 #include "DiagnosisApp.h"
 #include "Globals.h"
+#include "SimulatorOnCom1.h"
 #include "SlowInit.h"
 #include "TextServer.h"
 #include "WindowsServices.h"
@@ -42,9 +43,7 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
 void MainWindowTest::SetUp() {
     ResetGlobals();
     Windows().Reset();
-    char pattern[] = "/tmp/kelmcom-mainwin-XXXXXX";
-    m_folder = mkdtemp(pattern);
-    fs::create_directory(m_folder / "ports");
+    m_folder = MakePortsFolder("/tmp/kelmcom-mainwin-XXXXXX");
     m_previous = fs::current_path();
     fs::current_path(m_folder);
     if (const char* odbcIni = std::getenv("ODBCINI"))
@@ -76,10 +75,7 @@ void MainWindowTest::StartController(sim::Family family, int latencyMs) {
     options.family = family;
     options.fast = true;
     options.latencyMs = latencyMs;
-    options.linkPath = (m_folder / "ports" / "COM1").string();
-    auto started = sim::Simulator::Start(options);
-    ASSERT_TRUE(started.simulator) << started.error;
-    m_sim = std::move(started.simulator);
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
 }
 
 void MainWindowTest::WriteConfiguration() {

@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "ParamDatabase.h"
 #include "ParamPage.h"
+#include "SimulatorOnCom1.h"
 #include "SlowInit.h"
 #include "WindowsServices.h"
 
@@ -39,9 +40,7 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
 void SheetTest::SetUp() {
     ResetGlobals();
     Windows().Reset();
-    char pattern[] = "/tmp/kelmcom-sheet-XXXXXX";
-    m_folder = mkdtemp(pattern);
-    fs::create_directory(m_folder / "ports");
+    m_folder = MakePortsFolder("/tmp/kelmcom-sheet-XXXXXX");
     m_previous = fs::current_path();
     fs::current_path(m_folder);
     g_BaseDir = m_folder.string();
@@ -86,10 +85,7 @@ void SheetTest::ConnectController() {
     options.family = sim::Family::Mor;
     options.fast = true;
     options.latencyMs = 0;
-    options.linkPath = (m_folder / "ports" / "COM1").string();
-    auto started = sim::Simulator::Start(options);
-    ASSERT_TRUE(started.simulator) << started.error;
-    m_sim = std::move(started.simulator);
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
     std::strcpy(g_PortName, "COM1");
     m_comm = std::make_unique<CommunicationClass>();
     ASSERT_TRUE(m_comm->OpenDriver());
