@@ -144,6 +144,8 @@ BOOL CDiagnosisDlg::OnInitDialog() {
         return FALSE;
     }
     if (g_LanguageEditMode) {
+        // Read-only, so that the parameter pages load and their labels can be edited in place.
+        g_ParamDatabase.Open();
         InstallMenu(IDR_MENU_MOR);
         if (!InstallAccelerators())
             ShowText(kTextAcceleratorsFailed);

@@ -159,16 +159,6 @@ std::string LoadText(UINT id) {
     return g_pTextServer->LoadText(id);
 }
 
-// The points of a row, each followed by ";".
-std::string ListOfEdits(const CParamPage& page, const std::vector<int>& ids) {
-    std::string list;
-    for (int id : ids) {
-        const auto* edit = qobject_cast<QLineEdit*>(page.GetDlgItem(id));
-        list += (edit ? edit->text().toStdString() : std::string()) + ";";
-    }
-    return list;
-}
-
 std::string Joined(const std::vector<std::string>& points, bool trailing) {
     std::string text;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -209,12 +199,29 @@ BOOL CGeneralIIIPage::ReadOwnValues() {
     return TRUE;
 }
 
+// The points of a row as stored, each followed by ";": untouched ones as they were, typed ones in
+// the row's decimals.
+std::string CGeneralIIIPage::ListOfEdits(int kind, int axis) const {
+    const PointLists& lists = m_lists[m_shownJointType * kCurvesPerType + kind];
+    CurveRec stored;
+    stored.Val_Data_Dim1 = lists.x;
+    stored.Val_Data_Dim2 = lists.y;
+    stored.Val_PrecX = kRowDecimals[kind][0];
+    stored.Val_PrecY = kRowDecimals[kind][1];
+    const std::vector<int>& ids = *kRows[kind][axis];
+    std::string list;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        list += PointText(stored, axis, static_cast<int>(i), ids[i]) + ";";
+    }
+    return list;
+}
+
 // What the edits hold goes back into the shown set's lists; a list that changed marks its curve.
 void CGeneralIIIPage::TakeEdits() {
     for (int kind = 0; kind < kCurvesPerType; ++kind) {
         const int curve = m_shownJointType * kCurvesPerType + kind;
-        const std::string x = ListOfEdits(*this, *kRows[kind][0]);
-        const std::string y = ListOfEdits(*this, *kRows[kind][1]);
+        const std::string x = ListOfEdits(kind, 0);
+        const std::string y = ListOfEdits(kind, 1);
         if (x != m_lists[curve].x) {
             m_lists[curve].x = x;
             m_modified[curve] = TRUE;
@@ -237,7 +244,7 @@ void CGeneralIIIPage::ShowSet(int jointType) {
                 if (!item) {
                     ShowTextMessage(kTextPointMissing);
                 }
-                Edit(ids[i])->setText(item ? QString::fromStdString(*item) : QString());
+                ShowEditText(ids[i], item.value_or(std::string()));
             }
         }
     }
@@ -289,6 +296,7 @@ BOOL CGeneralIIIPage::StoreValues() {
     }
     if (m_bTooltipCreated && m_shownJointType >= 0) {
         TakeEdits();
+        ShowSet(m_shownJointType);
     }
     for (int key : kStoreOrder) {
         for (int curve = 0; curve < kJointTypes * kCurvesPerType; ++curve) {

@@ -33,6 +33,7 @@ class CGeneralIIIPage : public CParamPage {
     };
     // The lists of the curve by index (joint type * 3 + kind).
     PointLists& Lists(int curve);
+    std::string ListOfEdits(int kind, int axis) const;
     void TakeEdits();
     void ShowSet(int jointType);
 

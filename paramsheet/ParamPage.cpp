@@ -103,6 +103,46 @@ bool FindPoint(const PageField& field, int edit, int* axis, int* index) {
     return false;
 }
 
+// A complete number in a field's form: digits with one '.' only where the field has decimals and a
+// leading '-' only where its range reaches below 0.
+bool IsNumberText(const QString& text, int decimals, bool signAllowed) {
+    static const QRegularExpression whole("\\A-?[0-9]+\\z");
+    static const QRegularExpression fraction("\\A-?([0-9]+\\.?[0-9]*|\\.[0-9]+)\\z");
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith('-') && !signAllowed) {
+        return false;
+    }
+    return (decimals > 0 ? fraction : whole).match(trimmed).hasMatch();
+}
+
+// An identifier: an optional "0x" and one to eight hexadecimal digits.
+bool IsIdentifierText(const QString& text) {
+    static const QRegularExpression form("\\A(0[xX])?[0-9A-Fa-f]{1,8}\\z");
+    return form.match(text.trimmed()).hasMatch();
+}
+
+// value as a field with decimals holds it: what FormatFixed shows, read back.
+double Rounded(double value, int decimals) {
+    return ParseNumber(FormatFixed(value, decimals));
+}
+
+// Item index of a ';'-list as it stands, uncut; nothing when the list ends before it.
+std::optional<std::string> RawListItem(const std::string& list, int index) {
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = list.find(';', start);
+        if (start == std::string::npos) {
+            return std::nullopt;
+        }
+        ++start;
+    }
+    const std::size_t end = list.find(';', start);
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    return list.substr(start, end - start);
+}
+
 void SetControlText(QWidget* control, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
@@ -212,6 +252,14 @@ void CParamPage::CreateControls() {
             connect(static_cast<QComboBox*>(widget), &QComboBox::activated, this,
                     [this, id = control.id] { OnComboSelected(id); });
         }
+        if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && control.maxChars > 0) {
+            // Back to the edit's own limit once the user has shortened a longer shown value.
+            connect(edit, &QLineEdit::textEdited, this, [edit, limit = control.maxChars] {
+                if (edit->text().size() <= limit) {
+                    edit->setMaxLength(limit);
+                }
+            });
+        }
     }
     for (const FieldCheck& check : m_table.checks) {
         if (check.onKillFocus) {
@@ -315,13 +363,14 @@ BOOL CParamPage::ReadField(const PageField& field) {
     case FieldKind::Number:
     case FieldKind::Identifier: {
         NumValueRec copy;
-        std::string text;
-        if (!g_ParamDatabase.GetNumValue(field.key, &copy, &text)) {
+        if (!g_ParamDatabase.GetNumValue(field.key, &copy, nullptr)) {
             return FALSE;
         }
         m_values[field.key] = copy;
         if (!field.pageShows) {
-            ShowNumber(field, field.kind == FieldKind::Identifier ? IdentifierText(copy.Val_Data) : text);
+            ShowNumber(field, field.kind == FieldKind::Identifier
+                                  ? IdentifierText(copy.Val_Data)
+                                  : FormatFixed(copy.Val_Data, copy.Val_Prec));
         }
         return TRUE;
     }
@@ -369,17 +418,40 @@ BOOL CParamPage::ReadField(const PageField& field) {
 }
 
 void CParamPage::ShowNumber(const PageField& field, const std::string& text) {
-    if (QLineEdit* edit = Edit(field.control)) {
-        edit->setText(QString::fromStdString(text));
-    }
+    ShowEditText(field.control, text);
 }
 
-// The first item that begins with the text of the value; a value without a text keeps the selection.
+// The character limit holds for typing: a longer value is shown whole and may not grow.
+void CParamPage::ShowEditText(int id, const std::string& text) {
+    QLineEdit* edit = Edit(id);
+    if (!edit) {
+        return;
+    }
+    const QString shown = QString::fromStdString(text);
+    if (const PageControl* control = TableControl(id); control && control->maxChars > 0) {
+        edit->setMaxLength(std::max(control->maxChars, static_cast<int>(shown.size())));
+    }
+    edit->setText(shown);
+    m_shownTexts[id] = edit->text();
+}
+
+BOOL CParamPage::IsUntouched(int id) const {
+    const QLineEdit* edit = Edit(id);
+    const auto shown = m_shownTexts.find(id);
+    return edit && shown != m_shownTexts.end() && edit->text() == shown->second;
+}
+
+// The first item that begins with the text of the value; a value without an item shows no selection,
+// so that nothing is stored unless the user picks one.
 void CParamPage::ShowCombo(const PageField& field, double value) {
     QComboBox* combo = Combo(field.control);
     const PageControl* control = TableControl(field.control);
     if (!combo || !control) {
         return;
+    }
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable()) {
+        combo->setEditText(QString());
     }
     for (const ComboItem& item : control->items) {
         if (item.value != Truncated(value)) {
@@ -414,9 +486,7 @@ void CParamPage::ShowCurve(const PageField& field) {
                 ShowLoadCursor(false);
                 ShowTextMessage(kTextPointMissing);
             }
-            if (QLineEdit* edit = Edit(points[i])) {
-                edit->setText(item ? QString::fromStdString(*item) : QString());
-            }
+            ShowEditText(points[i], item.value_or(std::string()));
         }
     }
 }
@@ -692,7 +762,45 @@ double CParamPage::EditValue(int id) const {
         const unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
         return static_cast<double>(std::min<unsigned long>(value, kLargestIdentifier));
     }
-    return ParseNumber(text);
+    return Rounded(ParseNumber(text), EditDecimals(id));
+}
+
+int CParamPage::EditDecimals(int id) const {
+    const PageField* field = FieldOfControl(id);
+    if (!field) {
+        return 0;
+    }
+    int axis = 0;
+    int index = 0;
+    if (FindPoint(*field, id, &axis, &index)) {
+        const auto curve = m_curves.find(field->key);
+        return curve == m_curves.end() ? 0 : AxisDecimals(curve->second, axis);
+    }
+    const auto value = m_values.find(field->key);
+    return value == m_values.end() ? 0 : value->second.Val_Prec;
+}
+
+bool CParamPage::HoldsNumber(int id) const {
+    const QLineEdit* edit = Edit(id);
+    const PageField* field = FieldOfControl(id);
+    double minimum = 0;
+    double maximum = 0;
+    if (!edit || !field || !EditRange(id, &minimum, &maximum)) {
+        return false;
+    }
+    if (field->kind == FieldKind::Identifier) {
+        return IsIdentifierText(edit->text());
+    }
+    return IsNumberText(edit->text(), EditDecimals(id), minimum < 0);
+}
+
+std::string CParamPage::PointText(const CurveRec& curve, int axis, int index, int edit) const {
+    if (IsUntouched(edit)) {
+        if (auto item = RawListItem(AxisList(curve, axis), index); item && !item->empty()) {
+            return *item;
+        }
+    }
+    return FormatFixed(EditValue(edit), AxisDecimals(curve, axis));
 }
 
 bool CParamPage::EditRange(int edit, double* minimum, double* maximum) const {
@@ -728,8 +836,11 @@ BOOL CParamPage::CheckField(int edit) {
     if (!EditRange(edit, &minimum, &maximum)) {
         return TRUE;
     }
+    // A value the user has not changed passes the range, whatever the controller sent; the order
+    // rules still hold.
+    const bool untouched = IsUntouched(edit) && !Edit(edit)->text().isEmpty();
     const double value = EditValue(edit);
-    bool accepted = minimum <= value && value <= maximum;
+    bool accepted = untouched || (HoldsNumber(edit) && minimum <= value && value <= maximum);
     for (const FieldCheck& check : m_table.checks) {
         if (check.edit != edit) {
             continue;
@@ -810,11 +921,20 @@ BOOL CParamPage::StoreRow(const std::vector<int>& row) {
     for (int key : row) {
         const PageField* field = FieldOfKey(key);
         const NumValueRec* copy = ValueCopy(key);
-        changed = changed || (field && copy && EditValue(field->control) != copy->Val_Data);
+        changed = changed || (field && copy && !IsUntouched(field->control) &&
+                              EditValue(field->control) != copy->Val_Data);
     }
     for (int key : row) {
         const PageField* field = FieldOfKey(key);
-        if (changed && field && !StoreNumber(*field, EditValue(field->control), true)) {
+        const NumValueRec* copy = ValueCopy(key);
+        if (!changed || !field || !copy) {
+            continue;
+        }
+        if (!IsUntouched(field->control) && !HoldsNumber(field->control)) {
+            continue;
+        }
+        const double value = IsUntouched(field->control) ? copy->Val_Data : EditValue(field->control);
+        if (!StoreNumber(*field, value, true)) {
             return FALSE;
         }
     }
@@ -825,6 +945,9 @@ BOOL CParamPage::StoreField(const PageField& field) {
     switch (field.kind) {
     case FieldKind::Number:
     case FieldKind::Identifier:
+        if (IsUntouched(field.control) || !HoldsNumber(field.control)) {
+            return TRUE;
+        }
         return StoreNumber(field, EditValue(field.control));
     case FieldKind::Switch:
         return StoreNumber(field, IsBoxChecked(field.control) ? 1 : 0);
@@ -851,6 +974,10 @@ BOOL CParamPage::StoreNumber(const PageField& field, double value, bool evenUnch
         return FALSE;
     }
     copy->Val_Data = value;
+    if (IsEditField(field.kind) && !IsUntouched(field.control)) {
+        ShowEditText(field.control, field.kind == FieldKind::Identifier ? IdentifierText(value)
+                                                                        : FormatFixed(value, copy->Val_Prec));
+    }
     return TRUE;
 }
 
@@ -914,6 +1041,7 @@ BOOL CParamPage::StoreFlag(const PageField& field) {
             return TRUE;
         }
         fresh = *copy;
+        word = Truncated(copy->Val_Data); // bits the page does not show keep their value
     } else {
         if (!g_ParamDatabase.GetNumValue(field.key, &fresh, nullptr)) {
             ShowTextMessage(kTextParameterMissing);
@@ -945,24 +1073,37 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
     if (!curve) {
         return TRUE;
     }
+    // A list differs when a typed point's number differs from the stored item's, or when the stored
+    // list lacks a point the page has. A typed text that is no number keeps the curve as it is.
     std::array<std::string, 3> lists;
     bool changed = false;
     for (int axis = 0; axis < 3; ++axis) {
         const auto& points = field.points[axis];
-        for (int id : points) {
-            const QLineEdit* edit = Edit(id);
-            lists[axis] += (edit ? edit->text().toStdString() : std::string()) + ";";
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const int index = static_cast<int>(i);
+            if (!IsUntouched(points[i]) && !HoldsNumber(points[i])) {
+                return TRUE;
+            }
+            const std::string point = PointText(*curve, axis, index, points[i]);
+            const auto stored = GetListItem(AxisList(*curve, axis), index, AxisDecimals(*curve, axis));
+            changed = changed || !stored ||
+                      (!IsUntouched(points[i]) && ParseNumber(*stored) != EditValue(points[i]));
+            lists[axis] += point + ";";
         }
-        changed = changed || (!points.empty() &&
-                              ListsDiffer(lists[axis], AxisList(*curve, axis),
-                                          static_cast<int>(points.size()), AxisDecimals(*curve, axis)));
     }
     if (!changed) {
         return TRUE;
     }
     for (int axis = 0; axis < 3; ++axis) {
-        if (!field.points[axis].empty()) {
-            AxisList(*curve, axis) = lists[axis];
+        const auto& points = field.points[axis];
+        if (points.empty()) {
+            continue;
+        }
+        AxisList(*curve, axis) = lists[axis];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (!IsUntouched(points[i])) {
+                ShowEditText(points[i], PointText(*curve, axis, static_cast<int>(i), points[i]));
+            }
         }
     }
     if (field.kind == FieldKind::Map) {
@@ -1130,7 +1271,10 @@ BOOL CParamPage::ValueText(int control, std::string* text) const {
         found = g_ParamDatabase.GetStringValue(field->key, text);
     } else {
         NumValueRec value;
-        found = g_ParamDatabase.GetNumValue(field->key, &value, text);
+        found = g_ParamDatabase.GetNumValue(field->key, &value, nullptr);
+        if (found) {
+            *text = FormatFixed(value.Val_Data, value.Val_Prec);
+        }
         if (found && field->kind == FieldKind::Identifier) {
             *text = IdentifierText(value.Val_Data);
         }

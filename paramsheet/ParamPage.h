@@ -123,8 +123,16 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     QLineEdit* Edit(int id) const;
     QComboBox* Combo(int id) const;
     QAbstractButton* Box(int id) const;
-    // The number an edit holds: its leading decimal number, or for an identifier its hexadecimal one.
+    // The number an edit holds, rounded to its field's decimals (an identifier: its hexadecimal
+    // number); 0 for a text that is no number.
     double EditValue(int edit) const;
+    // TRUE while an edit holds the text the page last showed in it (the user has not changed it).
+    BOOL IsUntouched(int edit) const;
+    // The edit shows text as the page's own (load, reload, store).
+    void ShowEditText(int edit, const std::string& text);
+    // The text of a curve point as it is stored: an untouched point's stored item, else the typed
+    // number in the axis's decimals.
+    std::string PointText(const CurveRec& curve, int axis, int index, int edit) const;
     // The range of an edit: its number's or its curve axis's minimum and maximum.
     bool EditRange(int edit, double* minimum, double* maximum) const;
     BOOL IsBoxChecked(int box) const;
@@ -160,12 +168,18 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     // The wait cursor of a page whose table shows it while reading.
     void ShowLoadCursor(bool on);
     BOOL FlagState(int box, BOOL* set) const;
+    // The decimals of an edit's number or curve axis.
+    int EditDecimals(int edit) const;
+    // The edit holds a complete number in its field's form.
+    bool HoldsNumber(int edit) const;
     BOOL CurveRowText(const ReportLine& line, std::string* text) const;
 
     const PageTable& m_table;
     std::map<int, NumValueRec> m_values;
     std::map<int, CurveRec> m_curves;
     std::map<int, std::string> m_strings;
+    // Edits: the text the page last showed.
+    std::map<int, QString> m_shownTexts;
     // Check boxes: the state the page takes as the user's, and the state last read or written.
     std::map<int, BOOL> m_boxes;
     std::map<int, BOOL> m_storedBoxes;

@@ -44,7 +44,7 @@ void AddRow(DampingParts* parts, const DampingCurve& curve, const DampingRow& ro
                                    {left + kFirstPointLeft + kPointStep * points + kTextDrop, top + kTextDrop,
                                     kEditWidth, kTextHeight},
                                    row.unitTemplate});
-        parts->units.push_back({row.unitLabel, {curve.unitsFrom != 0 ? curve.unitsFrom : curve.key, axis}});
+        parts->units.push_back({row.unitLabel, {curve.key, axis}});
         parts->unitLabels.push_back({row.unitLabel, 0, {curve.key, axis}});
     }
 }

@@ -22,8 +22,7 @@ struct DampingRow {
     UINT reportUnit = 0;
 };
 
-// A curve: its label (with the range tool) and its two rows. unitsFrom: the curve whose axis units
-// the unit labels show (0: its own); the label editor always edits the units of the curve itself.
+// A curve: its label (with the range tool) and its two rows; the unit labels show its axes' units.
 struct DampingCurve {
     int key;
     int label;
@@ -31,7 +30,6 @@ struct DampingCurve {
     const char* labelTemplate;
     DampingRow x;
     DampingRow y;
-    int unitsFrom = 0;
 };
 
 struct DampingBox {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -107,7 +108,7 @@ std::vector<PageField> Fields() {
     return fields;
 }
 
-// The tool of every edit of a grid row shows the range of the row's first level.
+// A grid row's label shows the range of the row's first level, each edit its own.
 std::vector<LabelTool> Tools() {
     std::vector<LabelTool> tools{{1804, {{kLevelsKey}}}, {1806, {{4101}}}};
     for (int row = 0; row < 3; ++row) {
@@ -126,8 +127,8 @@ std::vector<LabelTool> Tools() {
                                         {1822, {{157}}}};
     tools.insert(tools.end(), others.begin(), others.end());
     for (int row = 0; row < 3; ++row) {
-        for (int edit : kGrid[row].edits) {
-            tools.push_back({edit, {{GridKey(row, 1)}}});
+        for (int level = 1; level <= kLevels; ++level) {
+            tools.push_back({kGrid[row].edits[level - 1], {{GridKey(row, level)}}});
         }
     }
     return tools;
@@ -262,10 +263,12 @@ void CPressureDiagnosisPage::OnFieldRead(const PageField& field) {
     EnablePressureLevelControls(static_cast<BYTE>(levels));
 }
 
-// The range of the up-down control is that of the first load.
+// The range of the up-down control is that of the first load, within the grid's 1 to 5 levels.
 void CPressureDiagnosisPage::OnLoaded() {
     const NumValueRec* levels = ValueCopy(kLevelsKey);
-    m_upDown->SetRange(static_cast<short>(levels->Val_Min), static_cast<short>(levels->Val_Max));
+    const double lowest = std::clamp(levels->Val_Min, 1.0, static_cast<double>(kLevels));
+    const double highest = std::clamp(levels->Val_Max, lowest, static_cast<double>(kLevels));
+    m_upDown->SetRange(static_cast<short>(lowest), static_cast<short>(highest));
     if (!g_ParamDatabase.IsParameterEditable(kLevelsKey)) {
         m_upDown->setEnabled(false);
     }

@@ -44,15 +44,13 @@ const PageTable& SOD1PageTable() {
                                    11674,
                                    "Base function:",
                                    {{1466, 1467}, {5, 4}, false, 1660, "Grad", kDegrees},
-                                   {{1470, 1471}, {3, 3}, false, 1662, "%", kPercent},
-                                   70},
+                                   {{1470, 1471}, {3, 3}, false, 1662, "%", kPercent}},
                                   {76,
                                    1469,
                                    11675,
                                    "Speed function:",
                                    {{1360, 1361}, {3, 3}, false, 1661, "km/h", kKmh},
-                                   {{1476, 1477}, {5, 5}},
-                                   71},
+                                   {{1476, 1477}, {5, 5}}},
                               }},
                          });
     return table;

@@ -34,22 +34,20 @@ constexpr UINT kErrorTypeTexts[CErrorPage::kErrorTypes] = {
     11707, 11708, 11709, 11710, 11711, 11712, 11713, 11714, 11715, 11716, 11717, 11718, 11719, 11720, 11721,
     11722, 11723, 11724, 11725, 11726, 11761, 11763, 11764, 11765, 11766, 11767, 11768, 11769, 11770, 11771};
 
-// Key B(t) + offset: a number in an edit (its label and printout unit), or a mask of check boxes
-// with the bits it keeps when read.
+// Key B(t) + offset: a number in an edit (its label and printout unit), or a mask of check boxes.
 struct SettingKey {
     int edit;
     UINT label;
     UINT unit;
-    WORD keptBits;
 };
 constexpr SettingKey kKeys[CErrorPage::kSettingKeys] = {
-    {1628, 11863, kSeconds, 0}, // forward filter
-    {1344, 11864, kSeconds, 0}, // backward filter
-    {1633, 11865, kSeconds, 0}, // filter value for the protection function
-    {0, 0, 0, 0xFFFF},          // protection function mask
-    {0, 0, 0, 0xFFFF},          // replace function mask
-    {1345, 11868, 0, 0},        // back count start value
-    {0, 0, 0, 0xFF},            // handling mask
+    {1628, 11863, kSeconds}, // forward filter
+    {1344, 11864, kSeconds}, // backward filter
+    {1633, 11865, kSeconds}, // filter value for the protection function
+    {0, 0, 0},               // protection function mask
+    {0, 0, 0},               // replace function mask
+    {1345, 11868, 0},        // back count start value
+    {0, 0, 0},               // handling mask
 };
 // The edits' settings in the order of the printout.
 constexpr int kPrintedValues[] = {0, 1, 2, 5};
@@ -99,10 +97,13 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// A value as the page keeps it: a mask cut to its kept bits.
-double Kept(int offset, double value) {
-    const WORD kept = kKeys[offset].keptBits;
-    return kept == 0 ? value : static_cast<double>(static_cast<long long>(value) & kept);
+// The bits of a mask that the page's boxes show.
+long long BoxBits(int mask) {
+    long long bits = 0;
+    for (const ErrorBox& box : kErrorBoxes) {
+        bits |= box.mask == mask ? box.bit : 0;
+    }
+    return bits;
 }
 
 std::vector<PageControl> Controls() {
@@ -211,13 +212,13 @@ BOOL CErrorPage::ReadErrorTypes() {
         }
     }
     for (int k = 0; k < kSettingKeys; ++k) {
-        m_settings[0].value[k] = Kept(k, m_reference[k].Val_Data);
+        m_settings[0].value[k] = m_reference[k].Val_Data;
     }
     for (int t = 1; t < kErrorTypes; ++t) {
         for (int k = 0; k < kSettingKeys; ++k) {
             NumValueRec scratch;
             if (g_ParamDatabase.GetNumValue(TypeBase(t) + k, &scratch, nullptr)) {
-                m_settings[t].value[k] = Kept(k, scratch.Val_Data);
+                m_settings[t].value[k] = scratch.Val_Data;
             } else {
                 ShowTextMessage(kTextParameterMissing);
             }
@@ -240,7 +241,7 @@ void CErrorPage::ShowErrorType() {
     const ErrorTypeSettings& settings = m_settings[m_selected];
     for (int k = 0; k < kSettingKeys; ++k) {
         if (QLineEdit* edit = Edit(kKeys[k].edit)) {
-            edit->setText(QString::fromStdString(FormatFixed(settings.value[k], m_reference[k].Val_Prec)));
+            ShowEditText(kKeys[k].edit, FormatFixed(settings.value[k], m_reference[k].Val_Prec));
             edit->setReadOnly(!g_ParamDatabase.IsParameterEditable(TypeBase(m_selected) + k));
         }
     }
@@ -249,22 +250,30 @@ void CErrorPage::ShowErrorType() {
     }
 }
 
-BOOL CErrorPage::TakeShownValues() {
-    ErrorTypeSettings& settings = m_settings[m_selected];
-    std::array<double, kSettingKeys> shown{};
+// An untouched edit keeps its value; a mask keeps the bits that have no box.
+std::array<double, CErrorPage::kSettingKeys> CErrorPage::ShownValues() const {
+    const ErrorTypeSettings& settings = m_settings[m_selected];
+    std::array<double, kSettingKeys> shown = settings.value;
     for (int k = 0; k < kSettingKeys; ++k) {
-        if (kKeys[k].edit != 0) {
+        if (kKeys[k].edit != 0 && !IsUntouched(kKeys[k].edit)) {
             shown[k] = EditValue(kKeys[k].edit);
+        } else if (kKeys[k].edit == 0) {
+            shown[k] = static_cast<double>(static_cast<long long>(settings.value[k]) & ~BoxBits(k));
         }
     }
-    std::array<WORD, kSettingKeys> masks{};
     for (const ErrorBox& box : kErrorBoxes) {
         if (IsBoxChecked(box.control)) {
-            masks[box.mask] |= box.bit;
+            shown[box.mask] = static_cast<double>(static_cast<long long>(shown[box.mask]) | box.bit);
         }
     }
+    return shown;
+}
+
+BOOL CErrorPage::TakeShownValues() {
+    ErrorTypeSettings& settings = m_settings[m_selected];
+    const std::array<double, kSettingKeys> shown = ShownValues();
     for (int k = 0; k < kSettingKeys; ++k) {
-        const double value = kKeys[k].edit != 0 ? shown[k] : masks[k];
+        const double value = shown[k];
         if (value != settings.value[k]) {
             settings.value[k] = value;
             settings.changed[k] = TRUE;
@@ -275,7 +284,12 @@ BOOL CErrorPage::TakeShownValues() {
 
 void CErrorPage::OnComboSelected(int combo) {
     const int selection = Combo(combo)->currentIndex();
-    if (!m_bValuesLoaded || selection < 0) {
+    if (!m_bValuesLoaded || selection < 0 || selection == m_selected) {
+        return;
+    }
+    // The shown type's values are checked before another type is shown, as when leaving the page.
+    if (!ValidateAll()) {
+        Combo(combo)->setCurrentIndex(m_selected);
         return;
     }
     TakeShownValues();
@@ -319,7 +333,7 @@ BOOL CErrorPage::StoreValues() {
     return TRUE;
 }
 
-// The shown type stays; the changed marks stay, so a type changed before is written again.
+// The shown type stays; every type holds the values read afresh, none marked changed.
 BOOL CErrorPage::ReloadValues() {
     if (!m_bValuesLoaded) {
         return TRUE;
@@ -327,22 +341,28 @@ BOOL CErrorPage::ReloadValues() {
     if (!CParamPage::ReloadValues()) {
         return FALSE;
     }
+    for (ErrorTypeSettings& settings : m_settings) {
+        settings.changed.fill(FALSE);
+    }
     ShowErrorType();
     return TRUE;
 }
 
-// All 30 types: once loaded what the controls show, else the parameter database's values.
+// All 30 types: once loaded what the controls show (without taking it), else the parameter
+// database's values.
 BOOL CErrorPage::AppendReport(std::string& text) {
-    if (m_bValuesLoaded) {
-        TakeShownValues();
-    } else if (!ReadErrorTypes()) {
+    if (!m_bValuesLoaded && !ReadErrorTypes()) {
         ShowTextMessage(kTextParameterMissing);
         return FALSE;
+    }
+    std::array<ErrorTypeSettings, kErrorTypes> printed = m_settings;
+    if (m_bValuesLoaded) {
+        printed[m_selected].value = ShownValues();
     }
     const std::string flagTexts[2] = {"\t => " + LoadText(kTextDisabled), "\t => " + LoadText(kTextEnabled)};
     std::string block = ReportHeader(Table().titleText) + "\r\n";
     for (int t = 0; t < kErrorTypes; ++t) {
-        const ErrorTypeSettings& settings = m_settings[t];
+        const ErrorTypeSettings& settings = printed[t];
         block += "\t\t" + LoadText(kErrorTypeTexts[t]) + "\r\n";
         for (int k : kPrintedValues) {
             const SettingKey& key = kKeys[k];

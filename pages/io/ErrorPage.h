@@ -28,6 +28,8 @@ class CErrorPage : public CParamPage {
     void ShowErrorType();
     // The controls into the selected type's settings; a value that differs is marked changed.
     BOOL TakeShownValues();
+    // The selected type's settings as the controls show them.
+    std::array<double, kSettingKeys> ShownValues() const;
     int SelectedType() const { return m_selected; }
 
   protected:
@@ -38,7 +40,7 @@ class CErrorPage : public CParamPage {
     int BoxKey(int box) const override;
 
   private:
-    // Settings of one error type by key offset; masks hold their kept bits as a whole number.
+    // Settings of one error type by key offset; masks as whole numbers.
     struct ErrorTypeSettings {
         std::array<double, kSettingKeys> value{};
         std::array<BOOL, kSettingKeys> changed{};

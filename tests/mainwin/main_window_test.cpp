@@ -7,6 +7,7 @@
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
+#include "ParamDatabase.h"
 #include "TextServer.h"
 #include "WindowsServices.h"
 
@@ -223,6 +224,16 @@ TEST_F(MainWindowTest, LanguageGenerationModeShowsTheMorMenuWithoutLinkOrToolbar
         window.OnCommand(ID_SHOW_PARAMETERS);
         window.OnCommand(ID_CHANGE_PARAMETERS);
         EXPECT_FALSE(window.StatusBar()->IsConnected());
+    });
+}
+
+// The parameter pages read their values, so their labels can be edited in place.
+TEST_F(MainWindowTest, LanguageGenerationModeOpensTheParameterDatabase) {
+    g_LanguageEditMode = TRUE;
+    g_DeviceFamily = kFamilyMor;
+    RunMainWindow([](CDiagnosisDlg&) {
+        NumValueRec value;
+        EXPECT_TRUE(g_ParamDatabase.GetNumValue(3, &value, nullptr));
     });
 }
 

@@ -29,6 +29,16 @@ TEST_F(SOD2Page, TheVelocityBaseFunctionMayHoldEqualNeighboursFromItsSecondPoint
     }
 }
 
+// Each unit label shows its own curve's axis: the base function of the angle velocity has an angle
+// velocity on its X axis.
+TEST_F(SOD2Page, EachUnitLabelShowsItsOwnCurvesUnit) {
+    auto page = OpenPage<CSOD2Page>();
+    EXPECT_EQ(LabelText(*page, 1658), "Degrees");
+    EXPECT_EQ(LabelText(*page, 1661), "Degrees/s");
+    EXPECT_EQ(LabelText(*page, 1662), "%");
+    EXPECT_EQ(LabelText(*page, 1663), "km/h");
+}
+
 // The printout shows what the edits hold, also a value no check has passed yet.
 TEST_F(SOD2Page, ALoadedPagePrintsItsControls) {
     auto page = OpenPage<CSOD2Page>();

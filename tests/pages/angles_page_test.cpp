@@ -93,7 +93,8 @@ TEST_F(AnglesPage, AChangedShareWritesItsWholeRow) {
     EXPECT_EQ(DbValue(4010), 30);
 }
 
-TEST_F(AnglesPage, SupervisionAndBuzzerWordsAreBuiltFromTheBoxesAlone) {
+// Bits 0x80 of 23 and 0xF0F4 of 82 have no box on the page: they keep their value.
+TEST_F(AnglesPage, SupervisionAndBuzzerWordsKeepTheBitsThePageDoesNotShow) {
     SetDbValue(23, 0xFF);
     SetDbValue(82, 0xFFFF);
     auto page = OpenPage<CAngles1Page>();
@@ -102,8 +103,8 @@ TEST_F(AnglesPage, SupervisionAndBuzzerWordsAreBuiltFromTheBoxesAlone) {
     Click(*page, 1706);
     ClearChanged();
     EXPECT_TRUE(page->StoreValues());
-    EXPECT_EQ(DbValue(23), 0x7E);
-    EXPECT_EQ(DbValue(82), 0x70B);
+    EXPECT_EQ(DbValue(23), 0xFE);
+    EXPECT_EQ(DbValue(82), 0xF7FF);
     EXPECT_EQ(DbValue(1000), 0x10C3) << "the switches of 1000 did not change";
     EXPECT_TRUE(Changed(23));
     EXPECT_TRUE(Changed(82));

@@ -17,21 +17,27 @@ std::string StarLines() {
     return stars + "\r\n" + stars + "\r\n";
 }
 
+// Only "0x" (or nothing) and hexadecimal digits are an identifier.
 TEST_F(CanPages, IdentifiersAreReadInHexadecimalAsTyped) {
     const struct {
         const char* typed;
+        bool accepted;
         double value;
     } cases[] = {
-        {"7ff", 2047}, {"0x7FF", 2047}, {" 0X7ff", 2047}, {"7FFZ", 2047}, {"0x", 0}, {"xyz", 0}, {"", 0},
+        {"7ff", true, 2047}, {"0x7FF", true, 2047}, {" 0X7ff", true, 2047}, {"7FFZ", false}, {"0x", false},
+        {"xyz", false},      {"", false},
     };
     auto page = OpenPage<CCan1Page>();
     for (const auto& c : cases) {
         SetDbValue(4208, 5);
         ASSERT_TRUE(page->ReloadValues());
         Type(*page, 1751, c.typed);
-        EXPECT_TRUE(page->CheckSteeringAngleIdentifier()) << c.typed;
-        EXPECT_TRUE(page->StoreValues()) << c.typed;
-        EXPECT_EQ(DbValue(4208), c.value) << c.typed;
+        EXPECT_EQ(page->CheckSteeringAngleIdentifier(), c.accepted) << c.typed;
+        if (c.accepted) {
+            EXPECT_TRUE(page->StoreValues()) << c.typed;
+            EXPECT_EQ(DbValue(4208), c.value) << c.typed;
+            EXPECT_EQ(Text(*page, 1751), "0x7FF") << "shown as stored";
+        }
     }
 }
 
@@ -46,7 +52,7 @@ TEST_F(CanPages, AStoredIdentifierShowsInHexadecimalAndIsNotWrittenAgain) {
     EXPECT_FALSE(Changed(4200));
 }
 
-// A number of more than 32 bits is the largest 32-bit number, not what is left of it.
+// An identifier has at most eight hexadecimal digits.
 TEST_F(CanPages, AnIdentifierOfMoreThan32BitsIsRefused) {
     auto page = OpenPage<CCan1Page>();
     Type(*page, 1749, "100000000");
@@ -54,6 +60,8 @@ TEST_F(CanPages, AnIdentifierOfMoreThan32BitsIsRefused) {
     EXPECT_EQ(m_ui.Beeps(), 1);
     Type(*page, 1749, "0");
     Type(*page, 1406, "1FFFFFFFF");
+    EXPECT_FALSE(page->ValidateAll());
+    Type(*page, 1406, "FFFFFFFF");
     EXPECT_TRUE(page->ValidateAll());
     EXPECT_TRUE(page->StoreValues());
     EXPECT_EQ(DbValue(4201), 0xFFFFFFFF);

@@ -56,9 +56,9 @@ TEST_F(CommPage, IdentifiersAreHexadecimalWithOrWithoutPrefix) {
         double value;
         bool accepted;
     } cases[] = {
-        {"1A", 26, true},       {"0x1a", 26, true}, {"0x", 0, true},
-        {"", 0, true},          {"zz", 0, true},    {"0x1FFFFFFF", 536870911, true},
-        {"20000000", 0, false},
+        {"1A", 26, true},       {"0x1a", 26, true}, {"0x", 0, false},
+        {"", 0, false},         {"zz", 0, false},   {"0x1FFFFFFF", 536870911, true},
+        {"20000000", 0, false}, {"1A z", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -4,6 +4,7 @@
 #include "page_fixture.h"
 
 #include <QApplication>
+#include <QWheelEvent>
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(ErrorPage, TheListNamesEveryTypeAsAnError) {
 }
 
 // Each type shows its own values; edits survive a switch; a store writes whole only the types that
-// changed, and a type whose stored mask has bits beyond its boxes counts as changed once shown.
+// changed, and mask bits that have no box keep their value.
 TEST_F(ErrorPage, SwitchingKeepsTheEditsAndTheStoreWritesTheChangedTypes) {
     SetDbValue(2114, 0x211);
     auto page = OpenPage<CErrorPage>();
@@ -71,9 +72,9 @@ TEST_F(ErrorPage, SwitchingKeepsTheEditsAndTheStoreWritesTheChangedTypes) {
     EXPECT_EQ(DbValue(2261), 4.5);
     EXPECT_EQ(DbValue(2263), 0x105);
     EXPECT_EQ(DbValue(2266), 0x0D);
-    EXPECT_EQ(DbValue(2114), 0x011);
+    EXPECT_EQ(DbValue(2114), 0x211);
     EXPECT_TRUE(Changed(2260)) << "type 3";
-    EXPECT_TRUE(Changed(2110)) << "type 0: its mask lost bit 9";
+    EXPECT_FALSE(Changed(2110)) << "type 0: shown, its bit 9 kept";
     EXPECT_FALSE(Changed(2160)) << "type 1: shown, not changed";
     ClearChanged();
     EXPECT_TRUE(page->StoreValues());
@@ -110,13 +111,13 @@ TEST_F(ErrorPage, TheFirstTypesRangesServeEveryType) {
     Type(*page, 1345, "256");
     EXPECT_FALSE(page->ValidateAll());
     EXPECT_EQ(QApplication::focusWidget(), EditOf(*page, 1345));
+    Type(*page, 1345, "255");
     Choose(*page, 0);
     EXPECT_FALSE(EditOf(*page, 1344)->isReadOnly());
 }
 
-// A reload keeps the shown type and the changed marks: a type changed before is written again,
-// with the values read afresh.
-TEST_F(ErrorPage, AReloadKeepsTheShownTypeAndTheMarks) {
+// A reload keeps the shown type and clears the changed marks: what was read is not written back.
+TEST_F(ErrorPage, AReloadKeepsTheShownTypeAndClearsTheMarks) {
     auto page = OpenPage<CErrorPage>();
     Choose(*page, 2);
     Type(*page, 1628, "3.0");
@@ -128,9 +129,40 @@ TEST_F(ErrorPage, AReloadKeepsTheShownTypeAndTheMarks) {
     EXPECT_EQ(Text(*page, 1628), "8.5");
     ClearChanged();
     EXPECT_TRUE(page->StoreValues());
-    EXPECT_TRUE(Changed(2210));
+    EXPECT_FALSE(Changed(2210));
     EXPECT_EQ(DbValue(2210), 7.5);
     EXPECT_FALSE(Changed(2310));
+}
+
+// A value out of range is refused before another type is shown, by a click or by the wheel; the
+// list keeps the shown type.
+TEST_F(ErrorPage, ATypeSwitchChecksTheShownTypeFirst) {
+    auto page = OpenPage<CErrorPage>();
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    Choose(*page, 2);
+    Type(*page, 1628, "99.9");
+    Choose(*page, 5);
+    EXPECT_EQ(page->SelectedType(), 2);
+    EXPECT_EQ(qobject_cast<QComboBox*>(page->GetDlgItem(1138))->currentIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), EditOf(*page, 1628));
+    EXPECT_EQ(m_ui.Beeps(), 1);
+    auto* list = qobject_cast<QComboBox*>(page->GetDlgItem(1138));
+    QWheelEvent wheel(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &wheel);
+    EXPECT_EQ(page->SelectedType(), 2);
+    EXPECT_EQ(list->currentIndex(), 2);
+    EXPECT_EQ(m_ui.Beeps(), 2);
+    Type(*page, 1628, "0,5");
+    Choose(*page, 5);
+    EXPECT_EQ(page->SelectedType(), 2) << "a text that is no number";
+    Type(*page, 1628, "25.5");
+    Choose(*page, 5);
+    EXPECT_EQ(page->SelectedType(), 5);
+    ClearChanged();
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_EQ(DbValue(2210), 25.5);
 }
 
 TEST_F(ErrorPage, AMissingValueOfALaterTypeIsReportedAndTheLoadGoesOn) {
@@ -192,17 +224,22 @@ TEST_F(ErrorPage, APageNeverOpenedPrintsEveryTypeFromTheDatabase) {
     EXPECT_EQ(Count(report, "\r\n\t\tError 30\r\n"), 1);
 }
 
-// A loaded page prints what it shows, and the print takes it as changed.
-TEST_F(ErrorPage, APrintoutOfALoadedPageTakesTheShownValues) {
+// A loaded page prints what it shows without taking it: retyped to its old value, nothing is written.
+TEST_F(ErrorPage, APrintoutOfALoadedPageShowsButDoesNotTakeTheShownValues) {
     auto page = OpenPage<CErrorPage>();
     Choose(*page, 29);
+    const QString before = Text(*page, 1345);
     Type(*page, 1345, "77");
     std::string report;
     EXPECT_TRUE(page->AppendReport(report));
     EXPECT_EQ(Count(report, "\t\tError 30\r\nForward filter\t3.0\ts\r\nBackward filter\t2.0\ts\r\n"
                             "Filter value for protection function\t1.0\ts\r\nBack count start value\t77\r\n"),
               1);
+    Type(*page, 1345, before);
     ClearChanged();
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_FALSE(Changed(3560));
+    Type(*page, 1345, "77");
     EXPECT_TRUE(page->StoreValues());
     EXPECT_EQ(DbValue(3565), 77);
 }

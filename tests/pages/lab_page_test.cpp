@@ -1,5 +1,5 @@
 // The Lamps and buzzer page: the switch-off speed follows the service brake test, the time units
-// follow parameter 54, its three bits of parameter 1000, and its printout.
+// show their own parameters' units, its three bits of parameter 1000, and its printout.
 #include "LABPage.h"
 #include "LabelEditor.h"
 #include "page_fixture.h"
@@ -72,14 +72,15 @@ TEST_F(LABPage, StoresOnlyItsBitsOf1000AndOnlyWhenABoxChanged) {
     }
 }
 
-// The nine time labels show the unit of 54; the label editor edits each one's own unit text.
-TEST_F(LABPage, TimeLabelsShowTheUnitOf54AndEditTheirOwnUnit) {
+// Each time label shows its own parameter's unit, and the label editor edits that unit's text.
+TEST_F(LABPage, TimeLabelsShowAndEditTheirOwnUnit) {
     ReopenChanged("UPDATE Val_Num SET Val_Format = 9 WHERE Val_Ref = "
                   "(SELECT P_DataRef FROM Param_Description WHERE P_Key = 55);");
     g_LanguageEditMode = TRUE;
     auto page = OpenPage<CLABPage>();
     page->show();
-    EXPECT_EQ(LabelText(*page, 1581), "s");
+    EXPECT_EQ(LabelText(*page, 1580), "s");
+    EXPECT_EQ(LabelText(*page, 1581), "Degrees");
     EXPECT_EQ(LabelText(*page, 1589), "km/h");
     QTest::mouseClick(page->GetDlgItem(1581), Qt::LeftButton, {}, QPoint(3, 3));
     auto* editor = page->findChild<QLineEdit*>(QString::number(kLabelEditorId));
@@ -87,7 +88,8 @@ TEST_F(LABPage, TimeLabelsShowTheUnitOf54AndEditTheirOwnUnit) {
     editor->setText("Grad");
     page->CommitLabelEdit();
     EXPECT_EQ(TextOf(12506), "Grad");
-    EXPECT_EQ(LabelText(*page, 1581), "s");
+    EXPECT_EQ(LabelText(*page, 1581), "Grad");
+    EXPECT_EQ(LabelText(*page, 1580), "s");
 }
 
 // A page never shown prints the database, its flags read afresh.

@@ -13,14 +13,14 @@ const std::string kStarLines = kStars + "\r\n" + kStars + "\r\n";
 
 class OutputPage : public PageTest {};
 
-TEST_F(OutputPage, TheUnitsOfSpeedAreThoseOfTheActivationSpeed) {
+TEST_F(OutputPage, EachUnitLabelShowsItsOwnParametersUnit) {
     ReopenChanged(
         "UPDATE Val_Num SET Val_Format = 4 WHERE Val_Ref = (SELECT P_DataRef FROM Param_Description WHERE "
         "P_Key = 19);");
     auto page = OpenPage<COutputPage>();
-    for (int unit : {1591, 1592, 1588}) {
-        EXPECT_EQ(LabelText(*page, unit), "km/h") << unit;
-    }
+    EXPECT_EQ(LabelText(*page, 1591), "km/h");
+    EXPECT_EQ(LabelText(*page, 1592), "s") << "the unit of 19";
+    EXPECT_EQ(LabelText(*page, 1588), "km/h");
     EXPECT_EQ(LabelText(*page, 1590), "Degrees");
     EXPECT_EQ(page->GetDlgItem(1451)->toolTip(),
               "Range: (Minimum: 0  Maximum: 30)\nRange: (Minimum: 0  Maximum: 60)");

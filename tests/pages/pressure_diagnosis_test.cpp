@@ -32,7 +32,7 @@ TEST_F(PressureDiagnosis, ColumnsBeyondTheLevelsAreDisabledButCheckedAndStored) 
     for (int id : {1657, 1366, 1367, 1661, 1468, 1469}) {
         EXPECT_FALSE(Enabled(*page, id)) << id;
     }
-    EXPECT_EQ(page->GetDlgItem(1468)->toolTip(), "Range: (Minimum: 0  Maximum: 100)") << "the range of 4103";
+    EXPECT_EQ(page->GetDlgItem(1468)->toolTip(), "Range: (Minimum: 0  Maximum: 50)") << "the range of 4115";
     Type(*page, 1468, "60");
     EXPECT_FALSE(page->ValidateAll()) << "4115 ends at 50";
     Type(*page, 1468, "50");
@@ -66,6 +66,23 @@ TEST_F(PressureDiagnosis, TheUpDownControlEnablesColumnsWithinTheRangeOf4100) {
     }
     EXPECT_EQ(Text(*page, 1829), "1");
     EXPECT_FALSE(Enabled(*page, 1655));
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_EQ(DbValue(4100), 1);
+}
+
+// The grid has five levels: a wider range of 4100 still holds the count to 1..5.
+TEST_F(PressureDiagnosis, TheLevelCountStaysWithinTheGridsFiveLevels) {
+    ReopenChanged("UPDATE Val_Num SET Val_Min = 0, Val_Max = 9 WHERE Val_Ref = "
+                  "(SELECT P_DataRef FROM Param_Description WHERE P_Key = 4100);");
+    auto page = OpenPage<CPressureDiagnosisPage>();
+    for (int i = 0; i < 6; ++i) {
+        UpDown(*page)->Step(1);
+    }
+    EXPECT_EQ(Text(*page, 1829), "5");
+    for (int i = 0; i < 9; ++i) {
+        UpDown(*page)->Step(-1);
+    }
+    EXPECT_EQ(Text(*page, 1829), "1");
     EXPECT_TRUE(page->StoreValues());
     EXPECT_EQ(DbValue(4100), 1);
 }

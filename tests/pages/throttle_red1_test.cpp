@@ -106,12 +106,12 @@ TEST_F(ThrottleRed1, ChangedPointsWriteTheWholeCurve) {
     auto page = OpenPage<CThrottleRed1Page>();
     ClearChanged();
     Type(*page, 1423, "0");
-    Type(*page, 1422, "15.0");
+    Type(*page, 1422, "015");
     EXPECT_TRUE(page->StoreValues());
-    EXPECT_FALSE(Changed(65)) << "only other trailing zeros";
+    EXPECT_FALSE(Changed(65)) << "the same numbers in another form";
     Type(*page, 1346, "90");
     EXPECT_TRUE(page->StoreValues());
-    EXPECT_EQ(DbCurve(65).Val_Data_Dim1, "5;10;15.0;20;25;30;");
+    EXPECT_EQ(DbCurve(65).Val_Data_Dim1, "5;10;15;20;25;30;") << "written in the axis's decimals";
     EXPECT_EQ(DbCurve(65).Val_Data_Dim2, "0;10;20;40;60;90;");
     EXPECT_TRUE(Changed(65));
 }

@@ -52,7 +52,6 @@ TEST_F(PageEngine, TheLoadShowsValuesLabelsUnitsAndRanges) {
         {1312, "3", 1311, "Bending angle below:", 1319, "Degrees", "Range: (Minimum: 0  Maximum: 30)"},
         {1314, "15", 1313, "Speed over:", 1322, "km/h", "Range: (Minimum: 0  Maximum: 100)"},
         {1316, "10.0", 1315, "Time of activation:", 1323, "s", "Range: (Minimum: 0.0  Maximum: 600.0)"},
-        // The unit label beside 50 shows the unit of 49, the one beside 17 that of 48.
         {1320, "60.0", 1317, "Break between two cycles:", 1321, "s", "Range: (Minimum: 0.0  Maximum: 600.0)"},
         {1604, "5", 1603, "Speed limit for detection of driving cycle:", 1679, "km/h",
          "Range: (Minimum: 0  Maximum: 50)"},
@@ -112,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, PageRangeCheck,
                          ::testing::Values(EntryCase{1314, "100", true}, EntryCase{1314, "101", false},
                                            EntryCase{1314, "0", true}, EntryCase{1316, "600.0", true},
                                            EntryCase{1316, "600.1", false}, EntryCase{1310, "-0.1", false},
-                                           EntryCase{1310, "12abc", true}, EntryCase{1310, "", true},
+                                           EntryCase{1310, "12a", false}, EntryCase{1310, "", false},
                                            EntryCase{1602, "0", false}));
 
 TEST_F(PageEngine, LeavingARefusedEditTakesTheFocusBack) {
@@ -183,13 +182,13 @@ TEST_F(PageEngine, StoreChangesOnlyThePagesBitsOfAFlagWord) {
 TEST_F(PageEngine, ACurveIsStoredWhenAPointDiffers) {
     auto page = OpenPage<CExpertPage>();
     ClearChanged();
-    Type(*page, 1800, "10.0"); // the same point with another form
+    Type(*page, 1802, "2.00"); // the same point with another form
     EXPECT_TRUE(page->StoreValues());
     EXPECT_FALSE(Changed(142));
     Type(*page, 1803, "0.5");
     EXPECT_TRUE(page->StoreValues());
     EXPECT_TRUE(Changed(142));
-    EXPECT_EQ(DbCurve(142).Val_Data_Dim1, "10.0;50;");
+    EXPECT_EQ(DbCurve(142).Val_Data_Dim1, "10;50;") << "the list is written in the axis's decimals";
     EXPECT_EQ(DbCurve(142).Val_Data_Dim2, "2.0;0.5;");
 }
 

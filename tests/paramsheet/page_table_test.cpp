@@ -99,12 +99,13 @@ TEST_F(PageKinds, ASwitchIsItsParameterAndEnablesItsGroup) {
     EXPECT_TRUE(page->GetDlgItem(30)->isEnabled());
 }
 
-// A word the page owns whole is built from its boxes alone.
-TEST_F(PageKinds, AWholeFlagWordKeepsNoOtherBits) {
+// A word written without a fresh read keeps the bits that have no box on the page.
+TEST_F(PageKinds, AWholeFlagWordKeepsTheBitsWithoutBoxes) {
+    SetDbValue(23, 0xF3);
     auto page = OpenPage<CTablePage>();
     Click(*page, 3);
     EXPECT_TRUE(page->StoreValues());
-    EXPECT_EQ(DbValue(23), 0x02);
+    EXPECT_EQ(DbValue(23), 0xF2);
 }
 
 TEST_F(PageKinds, AMapIsStoredWithItsThreeLists) {
