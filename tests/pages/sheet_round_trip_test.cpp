@@ -3,7 +3,9 @@
 // open loads back with the same values on every page.
 #include "SheetFixture.h"
 
+#include "DampingPages.h"
 #include "Globals.h"
+#include "IoPages.h"
 #include "ParamDatabase.h"
 #include "ParamPage.h"
 #include "SheetPages.h"
@@ -58,7 +60,14 @@ const TypedEdit kTyped[] = {
     {SheetPage::LampsAndBuzzer, 1380, "2.5", "2.5"} // 55
 };
 
-class SheetRoundTrip : public SheetTest {};
+class SheetRoundTrip : public SheetTest {
+  protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        RegisterIoPages();
+        RegisterDampingPages();
+    }
+};
 
 // A text that is no number stops the write before anything is sent; what was written comes back
 // from the controller exactly as the page showed it.
@@ -130,7 +139,7 @@ TEST_F(SheetRoundTrip, AFileSavedFromEveryPageLoadsBackWithTheSameValues) {
         m_ui.ClearRecord();
         m_ui.QueueOpenFileName(file.string());
         Button(sheet, kIdLoadFile)->click();
-        EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10095)}));
+        EXPECT_TRUE(m_ui.MessageTexts().empty()) << "the file loads without a complaint";
         for (std::size_t i = 0; i < kSheetPageCount; ++i) {
             EXPECT_EQ(Shown(*sheet.Page(static_cast<SheetPage>(i))), saved[i]) << "page " << i;
         }
