@@ -139,8 +139,12 @@ TEST_F(GeneralIIIPage, ReloadShowsTheDatabasesSetAndForgetsTheEdits) {
     EXPECT_EQ(Texts(*page, kValveY), (std::vector<std::string>{"1.000", "2", "3", "4", "5", "6", "7"}));
     ClearChanged();
     EXPECT_TRUE(page->StoreValues());
-    EXPECT_TRUE(Changed(98)) << "lists are compared by text";
-    EXPECT_EQ(DbCurve(98).Val_Data_Dim2, "1.000;2;3;4;5;6;7;");
+    EXPECT_FALSE(Changed(98)) << "points the user did not touch are not written back";
+    EXPECT_EQ(DbCurve(98).Val_Data_Dim2, "1.0000;2;3;4;5;6;7;");
+    Type(*page, 1729, "6.5");
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_TRUE(Changed(98));
+    EXPECT_EQ(DbCurve(98).Val_Data_Dim2, "6.500;2;3;4;5;6;7;") << "a typed point in the row's decimals";
 }
 
 TEST_F(GeneralIIIPage, APageNeverOpenedPrintsTheCurvesOfTheJointType) {
