@@ -231,6 +231,7 @@ TEST_F(MainWindowTest, LanguageGenerationModeShowsTheMorMenuWithoutLinkOrToolbar
 TEST_F(MainWindowTest, LanguageGenerationModeOpensTheParameterDatabase) {
     g_LanguageEditMode = TRUE;
     g_DeviceFamily = kFamilyMor;
+    ASSERT_FALSE(g_ParamDatabase.Open("DSN=kelmcom-none")) << "no data source before the start";
     RunMainWindow([](CDiagnosisDlg&) {
         NumValueRec value;
         EXPECT_TRUE(g_ParamDatabase.GetNumValue(3, &value, nullptr));
