@@ -47,6 +47,19 @@ TEST_F(CommPage, TheBaudRateListShowsAndStoresTheSixRates) {
     }
 }
 
+// A read that brings a rate without an item takes the earlier selection away: 20 kBd stays 20.
+TEST_F(CommPage, ARateWithoutAnItemIsNotOverwrittenByTheEarlierSelection) {
+    SetDbValue(5, 250);
+    auto page = OpenPage<CCommPage>();
+    SetDbValue(5, 20);
+    EXPECT_TRUE(page->ReloadValues());
+    EXPECT_EQ(Selection(*page, 1336), "");
+    ClearChanged();
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_EQ(DbValue(5), 20);
+    EXPECT_FALSE(Changed(5));
+}
+
 TEST_F(CommPage, IdentifiersAreHexadecimalWithOrWithoutPrefix) {
     auto page = OpenPage<CCommPage>();
     EXPECT_EQ(Text(*page, 1340), "0x18FF4F27");
