@@ -3,6 +3,7 @@
 // byte, optionally scrambled, and the key correction of old files.
 #include "WinTypes.h"
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -22,7 +23,7 @@ struct ParameterFileHeader {
     std::tm created{};
     std::string user;
     std::string lastModifiedBy;
-    int lastModifiedTime = 0; // seconds since 1970; 0: none
+    std::uint32_t lastModifiedTime = 0; // seconds since 1970; 0: none
     bool mor = true;
 };
 
