@@ -1,7 +1,9 @@
 #include "FileIo.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,17 +47,11 @@ std::error_code WriteTemporary(const std::string& tempPath, std::span<const BYTE
     return file.Close();
 }
 
-} // namespace
-
-std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes) {
-    bytes.clear();
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        return LastError();
-    }
+// Reads fd to its end; file_too_large once more than maxBytes arrived.
+std::error_code ReadAll(int fd, std::size_t maxBytes, std::vector<BYTE>& bytes) {
     BYTE chunk[4096];
     for (;;) {
-        ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -65,8 +61,42 @@ std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
         if (got == 0) {
             return {};
         }
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            return std::make_error_code(std::errc::file_too_large);
+        }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
+}
+
+} // namespace
+
+std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes) {
+    bytes.clear();
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        return LastError();
+    }
+    return ReadAll(file.Get(), bytes.max_size(), bytes);
+}
+
+std::error_code ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<BYTE>& bytes) {
+    bytes.clear();
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Get() < 0) {
+        return LastError();
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        return LastError();
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        return std::make_error_code(std::errc::file_too_large);
+    }
+    return ReadAll(file.Get(), maxBytes, bytes);
 }
 
 std::error_code WriteAll(int fd, std::span<const BYTE> bytes) {

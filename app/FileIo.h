@@ -10,6 +10,10 @@
 // Opens path read-only and reads all of it into bytes.
 std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes);
 
+// The same for a regular file of at most maxBytes, checked before anything is read: invalid_argument
+// for anything else (a FIFO, a device, a folder), file_too_large for a longer file.
+std::error_code ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<BYTE>& bytes);
+
 // Writes bytes to a temporary file in path's folder and renames it over path, so path holds either
 // its old or its new contents. An existing path that may not be written is refused.
 std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes);

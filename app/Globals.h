@@ -4,6 +4,7 @@
 #include "WinTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 inline constexpr BYTE kFamilyMor = 0x11;
@@ -34,8 +35,9 @@ extern BYTE g_LanguageNumber;
 extern BOOL g_LoadAsReference;
 extern char g_UserId[kUserIdSize];
 extern char g_LastModifiedBy[kLastModifiedBySize];
-extern int g_LastModifiedTime;
-extern std::atomic<int> g_OperatingSeconds;
+// The stamps of the last parameter write: seconds since 1970 and the controller's operating seconds.
+extern std::uint32_t g_LastModifiedTime;
+extern std::atomic<std::uint32_t> g_OperatingSeconds;
 extern std::string g_ControllerVersionText;
 extern WORD g_KelmVersion;
 extern std::atomic<BOOL> g_ControllerAppPresent;

@@ -98,6 +98,16 @@ std::string HeaderProblem(std::string_view key, const std::string& value) {
     return {};
 }
 
+// value as a header line carries it: the reader drops blanks at a value's ends and one pair of
+// quotation marks around it, so such a value is written inside quotation marks.
+std::string HeaderValue(const std::string& value) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    const bool loses = !value.empty() && (isBlank(value.front()) || isBlank(value.back()) || quoted);
+    return loses ? "\"" + value + "\"" : value;
+}
+
 } // namespace
 
 std::string LanguageFileName(int languageNumber, BYTE family) {
@@ -136,7 +146,7 @@ LanguageFileImage BuildLanguageFile(const LanguageInfo& info,
             image.error = problem;
             return image;
         }
-        utf8 += std::string(key) + "=" + *value + "\n";
+        utf8 += std::string(key) + "=" + HeaderValue(*value) + "\n";
     }
     utf8 += "\n\n";
     for (const SlotRange& range : kLanguageFileRanges) {

@@ -306,7 +306,9 @@ CurrentValuesAnswer CheckMorCurrentValuesAnswer(const BYTE* sent, const BYTE* re
     answer.check.result = 1;
     answer.hasValues = true;
     answer.controllerError = (received[22] & kControllerErrorBit) != 0;
-    answer.operatingSeconds = raw / kOperatingTimePerHour * kSecondsPerHour;
+    // Whole hours in seconds, as many as the stamp's 32 bits hold (an erased controller sends 0xFFFFFF).
+    const std::int64_t hours = std::min<std::int64_t>(raw / kOperatingTimePerHour, UINT32_MAX / kSecondsPerHour);
+    answer.operatingSeconds = static_cast<std::uint32_t>(hours * kSecondsPerHour);
     return answer;
 }
 

@@ -5,6 +5,7 @@
 #include "WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ struct CurrentValuesAnswer {
     IdleAnswerCheck check;
     bool hasValues = false;
     bool controllerError = false;
-    int operatingSeconds = 0;
+    std::uint32_t operatingSeconds = 0;
 };
 // idleCounter below 20 means the last idle telegram was a tester present.
 CurrentValuesAnswer CheckMorCurrentValuesAnswer(const BYTE* sent, const BYTE* received, BYTE count,

@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::size_t kHeadLimit = 5;         // the head's '}' must stand closer than this to its '{'
 constexpr std::size_t kListLimit = 512;       // longest distance between a list's braces
-constexpr std::size_t kPackedListLimit = 255; // longest point list packed for the controller
-constexpr std::size_t kFieldLimit = 31;       // longest field packed for the controller
 constexpr std::size_t kLastFieldLimit = 20;   // a last field without ';' must be shorter than this
 constexpr int kMapHeaderBytes = 4;
 constexpr int kCurveHeaderBytes = 2;
@@ -55,7 +53,7 @@ std::optional<std::vector<std::string_view>> PackedFields(std::string_view list,
         list.remove_prefix(semicolon + 1);
     }
     if (std::any_of(fields.begin(), fields.end(),
-                    [](std::string_view f) { return f.size() > kFieldLimit; })) {
+                    [](std::string_view f) { return f.size() > kPackedFieldLimit; })) {
         return std::nullopt;
     }
     return fields;
@@ -85,17 +83,23 @@ bool PackAxis(std::string_view list, int count, const FactorRec& factors, BYTE* 
     return true;
 }
 
-// count values from data[offset] as a point list with the axis' decimals.
+// count values from data[offset] as a point list with the axis' decimals, or more where a point
+// needs them to pack back to its raw value.
 std::string ReadAxis(const BYTE* data, int offset, int count, const FactorRec& factors, int decimals) {
     std::string list;
     for (int i = 0; i < count; ++i) {
-        const auto raw = static_cast<double>(ReadWireNumber(data + offset + 2 * i, kPointType, false));
-        list += FormatFixed(FactorRawToPhysical(factors, raw), decimals) + ";";
+        const std::int64_t raw = ReadWireNumber(data + offset + 2 * i, kPointType, false);
+        list += ReadBackText(factors, raw, decimals, kPointType, true) + ";";
     }
     return list;
 }
 
 } // namespace
+
+bool PointPacks(std::string_view field, const FactorRec& factors) {
+    const auto raw = FactorPhysicalToRaw(factors, ParseNumber(field));
+    return field.size() <= kPackedFieldLimit && raw && FitsWireType(*raw, kPointType);
+}
 
 int CountPoints(std::string_view list) {
     return static_cast<int>(std::count(list.begin(), list.end(), ';'));

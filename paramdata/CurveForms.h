@@ -7,6 +7,13 @@
 #include <string>
 #include <string_view>
 
+// What the controller's block takes: the characters of a point list and of one of its fields.
+inline constexpr std::size_t kPackedListLimit = 255;
+inline constexpr std::size_t kPackedFieldLimit = 31;
+
+// TRUE when the packer writes field as one point: it is short enough and its raw value fits.
+bool PointPacks(std::string_view field, const FactorRec& factors);
+
 // Number of points of a list: its ';' characters.
 int CountPoints(std::string_view list);
 
@@ -28,7 +35,8 @@ BOOL PackCurveValues(const CurveRec& curve, const FactorRec factors[3], BYTE* bu
                      int* pos);
 
 // Reads the axes of a curve (n X, n Y values) or map (n X, 2 Y, 2n Z values) from data[*pos] and
-// writes them into the lists with each axis' decimals. FALSE, nothing changed, when the data ends
+// writes them into the lists with each axis' decimals (more where a point needs them to pack back
+// to the same raw value). FALSE, nothing changed, when the data ends
 // before length.
 BOOL UnpackCurveValues(CurveRec* curve, const FactorRec factors[3], BOOL shortForm, const BYTE* data,
                        int length, int* pos);

@@ -74,9 +74,8 @@ BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, PendingValu
             !FindFactors(number.Val_Format, &factors)) {
             return FALSE;
         }
-        const auto raw = static_cast<double>(ReadWireNumber(image.data() + pos, type, true));
-        pending->numbers[description->P_DataRef] =
-            RoundToDecimals(FactorRawToPhysical(factors, raw), number.Val_Prec);
+        const std::int64_t raw = ReadWireNumber(image.data() + pos, type, true);
+        pending->numbers[description->P_DataRef] = ParseNumber(ReadBackText(factors, raw, number.Val_Prec, type, false));
         pos += type.bytes;
     }
     return TRUE;
@@ -143,7 +142,10 @@ BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* lengt
         const int angle = key - kFirstAngleKey;
         std::optional<std::int64_t> raw;
         if (type.bytes == 2 && !g_IncludeAngleInit && angle >= 0 && angle < kAngleWords) {
-            raw = angleWords_[angle];
+            // The word goes back as it came, read with the parameter's sign.
+            const BYTE word[2] = {static_cast<BYTE>(angleWords_[angle] >> 8),
+                                  static_cast<BYTE>(angleWords_[angle] & 0xFF)};
+            raw = ReadWireNumber(word, type, true);
         } else {
             NumValueRec number;
             FactorRec factors;

@@ -110,8 +110,8 @@ BOOL CParamDatabase::DecodeBlockMember(const DescriptionRec& member, const BYTE*
         !FindFactors(number.Val_Format, &factors)) {
         return FALSE;
     }
-    const auto raw = static_cast<double>(ReadWireNumber(answer + *pos, type, false));
-    pending->numbers[ref] = RoundToDecimals(FactorRawToPhysical(factors, raw), number.Val_Prec);
+    const std::int64_t raw = ReadWireNumber(answer + *pos, type, false);
+    pending->numbers[ref] = ParseNumber(ReadBackText(factors, raw, number.Val_Prec, type, false));
     *pos += type.bytes;
     return TRUE;
 }

@@ -1,6 +1,11 @@
 #include "ParamConversion.h"
 
+#include <algorithm>
+
 namespace {
+
+// Decimals a value read from the controller may take to pack back.
+constexpr int kMostReadBackDecimals = 9;
 
 RationalConversion Coefficients(const FactorRec& k) {
     return {k.a, k.b, k.c, k.d, k.e, k.f};
@@ -18,8 +23,19 @@ std::optional<std::int64_t> FactorPhysicalToRaw(const FactorRec& factors, double
     return PhysicalToRawExact(Coefficients(factors), physical);
 }
 
-double RoundToDecimals(double value, int decimals) {
-    return ParseNumber(FormatFixed(value, decimals));
+std::string ReadBackText(const FactorRec& factors, std::int64_t raw, int decimals, WireType type, bool sameRaw) {
+    const double physical = FactorRawToPhysical(factors, static_cast<double>(raw));
+    const auto packs = [&](const std::string& text) {
+        const auto back = FactorPhysicalToRaw(factors, ParseNumber(text));
+        return back && (sameRaw ? *back == raw : FitsWireType(*back, type));
+    };
+    const std::string shown = FormatFixed(physical, decimals);
+    for (int more = std::max(decimals, 0) + 1; more <= kMostReadBackDecimals && !packs(shown); ++more) {
+        if (std::string longer = FormatFixed(physical, more); packs(longer)) {
+            return longer;
+        }
+    }
+    return shown;
 }
 
 WireType MorWireType(BYTE dataType) {

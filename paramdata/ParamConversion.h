@@ -13,9 +13,6 @@ double FactorRawToPhysical(const FactorRec& factors, double raw);
 // The raw value of a physical value, rounded half away from zero; nothing when it has none.
 std::optional<std::int64_t> FactorPhysicalToRaw(const FactorRec& factors, double physical);
 
-// value as the pages show it: written with decimals and read back.
-double RoundToDecimals(double value, int decimals);
-
 // A number's width and sign on the controller's line.
 struct WireType {
     int bytes = 0; // 0: the data type is no number on this line
@@ -29,6 +26,11 @@ WireType KelmWireType(BYTE dataType);
 
 // TRUE when raw fits the width and sign of type.
 bool FitsWireType(std::int64_t raw, WireType type);
+
+// The physical value of a raw controller value as text with decimals. When that text would not
+// pack back into type (sameRaw: not to raw itself), the fewest further decimals that do; the text
+// with decimals when none do.
+std::string ReadBackText(const FactorRec& factors, std::int64_t raw, int decimals, WireType type, bool sameRaw);
 
 // The integer of type in bytes, low byte first or high byte first.
 std::int64_t ReadWireNumber(const BYTE* bytes, WireType type, bool bigEndian);

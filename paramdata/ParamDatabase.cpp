@@ -42,6 +42,15 @@ void SetLastModifiedBy(const std::string& text) {
     std::memcpy(g_LastModifiedBy, text.data(), length);
 }
 
+// A stamp value read from the controller: unsigned 32 bits, its fraction cut off.
+std::uint32_t StampValue(double value) {
+    constexpr double kLargest = 4294967295.0;
+    if (!(value > 0)) {
+        return 0;
+    }
+    return value >= kLargest ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
+}
+
 } // namespace
 
 CParamDatabase::CParamDatabase() = default;
@@ -215,7 +224,7 @@ BOOL CParamDatabase::IsParameterEditable(int key) const {
 }
 
 BOOL CParamDatabase::StampAndCollectChanges(std::vector<int>* keys) {
-    g_LastModifiedTime = static_cast<int>(std::time(nullptr));
+    g_LastModifiedTime = static_cast<std::uint32_t>(std::time(nullptr));
     if (!SetStringValue(kUserStampKey, g_UserId, TRUE) ||
         !SetNumValue(kTimeStampKey, kLastTimeRef, g_LastModifiedTime, TRUE) ||
         !SetNumValue(kOperatingStampKey, kOperatingSecondsRef, g_OperatingSeconds.load(), TRUE)) {
@@ -249,9 +258,9 @@ std::int16_t CParamDatabase::NextBlockToRead() {
     if (strings_ && strings_->GetText(kLastUserStringRef, &user, &maxLength)) {
         SetLastModifiedBy(user);
         if (numbers_->GetEntry(kLastTimeRef, &stamp)) {
-            g_LastModifiedTime = static_cast<int>(stamp.Val_Data);
+            g_LastModifiedTime = StampValue(stamp.Val_Data);
             if (numbers_->GetEntry(kOperatingSecondsRef, &stamp)) {
-                g_OperatingSeconds = static_cast<int>(stamp.Val_Data);
+                g_OperatingSeconds = StampValue(stamp.Val_Data);
             }
         }
     }
@@ -271,10 +280,10 @@ BOOL CParamDatabase::EndPartialRead() {
         SetLastModifiedBy(user);
     }
     if (numbers_ && numbers_->GetEntry(kLastTimeRef, &stamp)) {
-        g_LastModifiedTime = static_cast<int>(stamp.Val_Data);
+        g_LastModifiedTime = StampValue(stamp.Val_Data);
     }
     if (numbers_ && numbers_->GetEntry(kOperatingSecondsRef, &stamp)) {
-        g_OperatingSeconds = static_cast<int>(stamp.Val_Data);
+        g_OperatingSeconds = StampValue(stamp.Val_Data);
     }
     deliveredBlocks_ = blocksRead_;
     deliveredBlocksKnown_ = TRUE;

@@ -16,6 +16,8 @@ inline constexpr char kParamDataSource[] = "MOR_2X";
 
 // Values decoded from a block, an image or a file, stored only once every one of them decoded.
 struct PendingValues;
+// Why a parameter file was refused.
+struct ParameterFileRefusal;
 
 // Told the percentage done while a parameter file is saved or loaded; 100 closes the display.
 // The windows pass CProgressDlg::PostPosition.
@@ -128,9 +130,15 @@ class CParamDatabase {
     BOOL AppendParameterLine(const DescriptionRec& description, std::size_t position,
                              std::string* text) const;
     BOOL ParseParameterFile(const std::string& text, std::size_t fileLength, PendingValues* pending,
-                            int* errorText, const FileProgress& progress) const;
+                            ParameterFileRefusal* refusal, const FileProgress& progress) const;
     BOOL ParseParameterLine(std::string_view line, BOOL oldKeys, PendingValues* pending,
-                            int* errorText) const;
+                            ParameterFileRefusal* refusal) const;
+    BOOL ParseNumberLine(const DescriptionRec& description, std::string_view rest, PendingValues* pending,
+                         ParameterFileRefusal* refusal) const;
+    BOOL ParseCurveLine(const DescriptionRec& description, std::string_view rest, PendingValues* pending,
+                        ParameterFileRefusal* refusal) const;
+    BOOL ParseBitLine(const DescriptionRec& description, std::string_view line, PendingValues* pending,
+                      ParameterFileRefusal* refusal) const;
     void StorePending(const PendingValues& pending);
 
     std::unique_ptr<CDescriptionRS> descriptions_;

@@ -6,13 +6,16 @@
 #include "CurveForms.h"
 #include "FileIo.h"
 #include "Globals.h"
+#include "ParamConversion.h"
 #include "ParamDatabase.h"
 #include "PendingValues.h"
 #include "StringTable.h"
 #include "TextServer.h"
 #include "UiServices.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -29,6 +32,7 @@ constexpr std::size_t kValueSearchStart = 15; // values are looked for from this
 constexpr std::size_t kMaxNumberBraces = 32;
 constexpr int kFirstOldKeyCorrected = 2460; // keys above, and below 4000, of files without hardware line
 constexpr int kLastOldKeyCorrected = 4000;
+constexpr int kFlagWordBits = 63; // bits of a flag word the reader sets or clears
 
 // Names and unit labels by text id.
 constexpr UINT kMorNameBelow1000 = 11599;
@@ -45,11 +49,15 @@ std::string ProgramText(UINT id) {
     return text ? text : kDefaultText;
 }
 
-void ShowText(UINT id, const FileProgress& progress) {
+void ShowMessage(const std::string& text, const FileProgress& progress) {
     if (progress) {
         progress(100);
     }
-    Ui().MessageBox(ProgramText(id), MsgButtons::Ok, MsgIcon::Error);
+    Ui().MessageBox(text, MsgButtons::Ok, MsgIcon::Error);
+}
+
+void ShowText(UINT id, const FileProgress& progress) {
+    ShowMessage(ProgramText(id), progress);
 }
 
 // The position after the line break at pos (CR LF, LF or CR).
@@ -63,17 +71,67 @@ std::size_t SkipLineBreak(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-// The fields of a point list, each a number within [min, max]; nothing when one is not.
-std::optional<int> CheckedPoints(std::string_view list, double min, double max) {
-    int count = 0;
-    for (std::size_t start = 0, end; (end = list.find(';', start)) != std::string_view::npos; start = end + 1) {
-        const auto value = ParseWholeNumber(list.substr(start, end - start));
-        if (!value || *value < min || *value > max) {
-            return std::nullopt;
-        }
-        ++count;
+std::string_view Trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view{}
+                                           : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The text between the first '{' of text and the next '}'; nothing when a brace is missing or they
+// stand more than limit apart.
+std::optional<std::string_view> Braced(std::string_view text, std::size_t limit) {
+    const std::size_t open = text.find('{');
+    const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos || close - open > limit) {
+        return std::nullopt;
     }
-    return count;
+    return text.substr(open + 1, close - open - 1);
+}
+
+// A flag word's value as its bits; nothing when it is no whole number that 64 bits hold.
+std::optional<long long> FlagBits(double value) {
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (!std::isfinite(value) || value != std::trunc(value) || value >= kLimit || value < -kLimit) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(value);
+}
+
+// A number whose bits are parameters of their own.
+bool IsFlagWord(const CDescriptionRS& descriptions, int key) {
+    std::vector<int> members;
+    descriptions.CollectMembers(key, &members);
+    return std::any_of(members.begin(), members.end(), [&](int member) {
+        const DescriptionRec* d = descriptions.Find(member);
+        return d && d->P_DataType == kTypeBit;
+    });
+}
+
+// TRUE when the packer of the current family writes value with its data type, or never packs that type.
+bool NumberPacks(BYTE dataType, const FactorRec& factors, double value) {
+    const WireType type = g_DeviceFamily == kFamilyKelm ? KelmWireType(dataType) : MorWireType(dataType);
+    const auto raw = FactorPhysicalToRaw(factors, value);
+    return type.bytes == 0 || (raw && FitsWireType(*raw, type));
+}
+
+// The first field of a point list that is no number within [min, max] or that the packer cannot
+// write, or the whole list when it is too long to pack or text follows its last ';'. *count: its
+// fields.
+std::optional<std::string_view> BadPoint(std::string_view list, double min, double max, const FactorRec& factors,
+                                         int* count) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = list.find(';', start)) != std::string_view::npos; start = end + 1) {
+        const std::string_view field = list.substr(start, end - start);
+        const auto value = ParseWholeNumber(field);
+        if (!value || *value < min || *value > max || !PointPacks(field, factors)) {
+            return field;
+        }
+        ++*count;
+    }
+    if (list.size() > kPackedListLimit || start != list.size()) {
+        return list;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -132,7 +190,7 @@ BOOL CParamDatabase::AppendParameterLine(const DescriptionRec& d, std::size_t po
         if (!GetNumValue(d.P_Subkey, &parent, nullptr)) {
             return FALSE;
         }
-        const auto bits = static_cast<long long>(parent.Val_Data);
+        const long long bits = FlagBits(std::trunc(parent.Val_Data)).value_or(0);
         line += (bits >> d.P_Bit) & 1 ? "    {Enabled} " : "    {Disabled} ";
         break;
     }
@@ -206,11 +264,97 @@ BOOL CParamDatabase::SaveParameterFile(const std::string& path, BOOL scramble, c
     return TRUE;
 }
 
+BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view rest, PendingValues* pending,
+                                     ParameterFileRefusal* refusal) const {
+    const auto text = Braced(rest, kMaxNumberBraces);
+    if (!text) {
+        return FALSE;
+    }
+    refusal->value = *text;
+    NumValueRec number;
+    FactorRec factors;
+    if (!numbers_->GetEntry(d.P_DataRef, &number) || !FindFactors(number.Val_Format, &factors)) {
+        refusal->textId = kTextRecordsetError;
+        return FALSE;
+    }
+    const auto value = ParseWholeNumber(*text);
+    if (!value || *value < number.Val_Min || *value > number.Val_Max || !NumberPacks(d.P_DataType, factors, *value) ||
+        (IsFlagWord(*descriptions_, d.P_Key) && !FlagBits(*value))) {
+        return FALSE;
+    }
+    pending->numbers[d.P_DataRef] = *value;
+    return TRUE;
+}
+
+BOOL CParamDatabase::ParseCurveLine(const DescriptionRec& d, std::string_view rest, PendingValues* pending,
+                                    ParameterFileRefusal* refusal) const {
+    const bool isMap = d.P_DataType == kTypeMap;
+    const std::size_t open = rest.find('{');
+    CurveRec curve;
+    if (open == std::string_view::npos || !curves_->GetEntry(d.P_DataRef, &curve)) {
+        return FALSE;
+    }
+    refusal->value = Trim(rest.substr(open));
+    FactorRec factors[3];
+    if (!FindFactors(curve.Val_Format_Dim1, &factors[0]) || !FindFactors(curve.Val_Format_Dim2, &factors[1]) ||
+        (isMap && !FindFactors(curve.Val_Format_Dim3, &factors[2]))) {
+        refusal->textId = kTextRecordsetError;
+        return FALSE;
+    }
+    const auto lists = ParseCurveText(rest.substr(open), isMap);
+    if (!lists) {
+        return FALSE;
+    }
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    auto bad = BadPoint(lists->x, curve.Val_Min_X, curve.Val_Max_X, factors[0], &x);
+    if (!bad) {
+        bad = BadPoint(lists->y, curve.Val_Min_Y, curve.Val_Max_Y, factors[1], &y);
+    }
+    if (!bad && isMap) {
+        bad = BadPoint(lists->z, curve.Val_Min_Z, curve.Val_Max_Z, factors[2], &z);
+    }
+    if (bad) {
+        refusal->value = *bad;
+        return FALSE;
+    }
+    if (x != curve.Val_Entries || (isMap ? z != x * y : y != x)) {
+        return FALSE;
+    }
+    pending->curves[d.P_DataRef] = {lists->x, lists->y, lists->z};
+    return TRUE;
+}
+
+BOOL CParamDatabase::ParseBitLine(const DescriptionRec& d, std::string_view line, PendingValues* pending,
+                                  ParameterFileRefusal* refusal) const {
+    const DescriptionRec* parent = descriptions_->Find(d.P_Subkey);
+    NumValueRec value;
+    if (!parent || !numbers_->GetEntry(parent->P_DataRef, &value)) {
+        refusal->textId = kTextRecordsetError;
+        return FALSE;
+    }
+    const auto staged = pending->numbers.find(parent->P_DataRef);
+    const auto bits = FlagBits(staged != pending->numbers.end() ? staged->second : value.Val_Data);
+    if (!bits || d.P_Bit >= kFlagWordBits) {
+        return FALSE;
+    }
+    const long long mask = 1LL << d.P_Bit;
+    const long long changed = line.find(kEnabled) != std::string_view::npos ? *bits | mask : *bits & ~mask;
+    pending->numbers[parent->P_DataRef] = static_cast<double>(changed);
+    return TRUE;
+}
+
 BOOL CParamDatabase::ParseParameterLine(std::string_view line, BOOL oldKeys, PendingValues* pending,
-                                        int* errorText) const {
-    *errorText = kTextFileFormatError;
+                                        ParameterFileRefusal* refusal) const {
     int key = 0;
     std::from_chars(line.data() + 1, line.data() + line.size(), key);
+    refusal->key = key;
+    const std::size_t keyEnd = line.find('}');
+    refusal->value = Trim(keyEnd == std::string_view::npos ? line : line.substr(keyEnd + 1));
+    if (line.size() > kMaxLineLength) {
+        return FALSE;
+    }
     if (oldKeys && key > kFirstOldKeyCorrected && key < kLastOldKeyCorrected) {
         key = CorrectOldKey(key);
     }
@@ -234,6 +378,7 @@ BOOL CParamDatabase::ParseParameterLine(std::string_view line, BOOL oldKeys, Pen
             return FALSE;
         }
         const std::string text(rest.substr(label + std::string_view(kDataLabel).size()));
+        refusal->value = text;
         if (Utf8ToCp1252(text).size() > maxLength) {
             return FALSE;
         }
@@ -242,71 +387,24 @@ BOOL CParamDatabase::ParseParameterLine(std::string_view line, BOOL oldKeys, Pen
         return TRUE;
     }
     case kTypeMap:
-    case kTypeCurve: {
-        const bool isMap = d->P_DataType == kTypeMap;
-        const std::size_t open = rest.find('{');
-        CurveRec curve;
-        if (open == std::string_view::npos || !curves_->GetEntry(d->P_DataRef, &curve)) {
-            return FALSE;
-        }
-        const auto lists = ParseCurveText(rest.substr(open), isMap);
-        if (!lists) {
-            return FALSE;
-        }
-        const auto x = CheckedPoints(lists->x, curve.Val_Min_X, curve.Val_Max_X);
-        const auto y = CheckedPoints(lists->y, curve.Val_Min_Y, curve.Val_Max_Y);
-        const auto z = isMap ? CheckedPoints(lists->z, curve.Val_Min_Z, curve.Val_Max_Z) : std::optional<int>(0);
-        if (!x || !y || !z || *x != curve.Val_Entries || (isMap ? *z != *x * *y : *y != *x)) {
-            return FALSE;
-        }
-        pending->curves[d->P_DataRef] = {lists->x, lists->y, lists->z};
-        return TRUE;
-    }
-    case kTypeBit: {
-        const DescriptionRec* parent = descriptions_->Find(d->P_Subkey);
-        NumValueRec value;
-        if (!parent || !numbers_->GetEntry(parent->P_DataRef, &value)) {
-            *errorText = kTextRecordsetError;
-            return FALSE;
-        }
-        const auto staged = pending->numbers.find(parent->P_DataRef);
-        auto bits = static_cast<long long>(staged != pending->numbers.end() ? staged->second : value.Val_Data);
-        const long long mask = 1LL << d->P_Bit;
-        bits = line.find(kEnabled) != std::string_view::npos ? bits | mask : bits & ~mask;
-        pending->numbers[parent->P_DataRef] = static_cast<double>(bits);
-        return TRUE;
-    }
+    case kTypeCurve:
+        return ParseCurveLine(*d, rest, pending, refusal);
+    case kTypeBit:
+        return ParseBitLine(*d, line, pending, refusal);
     case kTypeUnsigned8:
     case kTypeSigned8:
     case kTypeSigned16:
     case kTypeUnsigned16:
     case kTypeSigned32:
-    case kTypeUnsigned32: {
-        const std::size_t open = rest.find('{');
-        const std::size_t close = open == std::string_view::npos ? open : rest.find('}', open);
-        if (close == std::string_view::npos || close - open > kMaxNumberBraces) {
-            return FALSE;
-        }
-        const auto value = ParseWholeNumber(rest.substr(open + 1, close - open - 1));
-        NumValueRec number;
-        if (!numbers_->GetEntry(d->P_DataRef, &number)) {
-            *errorText = kTextRecordsetError;
-            return FALSE;
-        }
-        if (!value || *value < number.Val_Min || *value > number.Val_Max) {
-            return FALSE;
-        }
-        pending->numbers[d->P_DataRef] = *value;
-        return TRUE;
-    }
+    case kTypeUnsigned32:
+        return ParseNumberLine(*d, rest, pending, refusal);
     default:
         return FALSE; // blocks and the types 16 to 18 are never written
     }
 }
 
 BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fileLength, PendingValues* pending,
-                                        int* errorText, const FileProgress& progress) const {
-    *errorText = kTextFileFormatError;
+                                        ParameterFileRefusal* refusal, const FileProgress& progress) const {
     std::size_t pos = 0;
     for (int i = 0; i < kHeaderLineEnds; ++i) {
         pos = text.find_first_of("\r\n", pos);
@@ -319,7 +417,7 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
     const bool hasHardwareLine = window.find("Hardware") != std::string::npos;
     const bool kelm = g_DeviceFamily == kFamilyKelm;
     if (hasHardwareLine ? window.find(kelm ? "KELM" : "MOR") == std::string::npos : kelm) {
-        *errorText = kTextWrongHardware;
+        refusal->textId = kTextWrongHardware;
         return FALSE;
     }
     std::size_t start = text.find('{', pos);
@@ -328,9 +426,9 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
     }
     while (start != std::string::npos) {
         const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        if (end - start > kMaxLineLength ||
-            !ParseParameterLine(std::string_view(text).substr(start, end - start), !hasHardwareLine, pending,
-                                errorText)) {
+        refusal->line = LineNumberAt(text, start);
+        if (!ParseParameterLine(std::string_view(text).substr(start, end - start), !hasHardwareLine, pending,
+                                refusal)) {
             return FALSE;
         }
         start = end < text.size() ? text.find('{', SkipLineBreak(text, end)) : std::string::npos;
@@ -343,20 +441,21 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
 
 BOOL CParamDatabase::LoadParameterFile(const std::string& path, const FileProgress& progress) {
     std::vector<BYTE> bytes;
-    if (ReadWholeFile(path, bytes)) {
+    const std::error_code error = ReadRegularFile(path, kMaxFileBytes, bytes);
+    // Anything but a regular file of the right size is refused before it is read.
+    const bool wrongFile = error == std::errc::file_too_large || error == std::errc::invalid_argument;
+    if (error && !wrongFile) {
         return FALSE;
     }
     if (!descriptions_) {
         ShowText(kTextRecordsetError, progress);
         return FALSE;
     }
-    const auto text = bytes.size() >= kMinFileBytes && bytes.size() <= kMaxFileBytes
-                          ? DecodeParameterFile(bytes)
-                          : std::nullopt;
+    const auto text = !wrongFile && bytes.size() >= kMinFileBytes ? DecodeParameterFile(bytes) : std::nullopt;
     PendingValues pending;
-    int errorText = kTextFileFormatError;
-    if (!text || !ParseParameterFile(*text, bytes.size(), &pending, &errorText, progress)) {
-        ShowText(errorText, progress);
+    ParameterFileRefusal refusal;
+    if (!text || !ParseParameterFile(*text, bytes.size(), &pending, &refusal, progress)) {
+        ShowMessage(ParameterFileRefusalText(ProgramText(refusal.textId), refusal), progress);
         return FALSE;
     }
     StorePending(pending);

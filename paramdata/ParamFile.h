@@ -3,6 +3,7 @@
 // byte, optionally scrambled, and the key correction of old files.
 #include "WinTypes.h"
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -18,11 +19,26 @@ inline constexpr UINT kTextCreateFileError = 10063; // "Error code: 48 ... Error
 inline constexpr UINT kTextFileFormatError = 10064; // "Error code: 49 ... Invalid Format of Parameter Inputfile!"
 inline constexpr UINT kTextWrongHardware = 10109;   // "The selected Parameterfile is not valid for ..."
 
+// Why a file was refused: the message and, for a parameter line, where it stands in the file
+// (from 1), the key it names and the value that was refused.
+struct ParameterFileRefusal {
+    UINT textId = kTextFileFormatError;
+    int line = 0; // 0: no parameter line
+    int key = 0;
+    std::string value;
+};
+
+// The refusal as the user reads it: text, then the line with its key and value.
+std::string ParameterFileRefusalText(const std::string& text, const ParameterFileRefusal& refusal);
+
+// The number of the line (from 1) that holds pos; CR LF, LF and CR each end a line.
+int LineNumberAt(std::string_view text, std::size_t pos);
+
 struct ParameterFileHeader {
     std::tm created{};
     std::string user;
     std::string lastModifiedBy;
-    int lastModifiedTime = 0; // seconds since 1970; 0: none
+    std::uint32_t lastModifiedTime = 0; // seconds since 1970; 0: none
     bool mor = true;
 };
 
@@ -38,7 +54,7 @@ std::string OneLine(std::string_view text);
 // A number as C's "%f" writes it, without the locale.
 std::string FormatSixDecimals(double value);
 
-// The whole number text is a number (blanks around it allowed).
+// The whole text is a finite number (blanks around it allowed).
 std::optional<double> ParseWholeNumber(std::string_view text);
 
 // The text in Windows-1252 and a closing zero byte, scrambled with g_ScrambleConstant when asked.

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
 constexpr char kTab = '\t';
+// A refused value longer than this is shown cut.
+constexpr std::size_t kShownValueLength = 60;
 
 // Error types own 50 keys each from 2110 on.
 constexpr int kFirstErrorKey = 2110;
@@ -73,7 +76,7 @@ std::optional<double> ParseWholeNumber(std::string_view text) {
     }
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) {
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -103,6 +106,32 @@ std::optional<std::string> DecodeParameterFile(std::span<const BYTE> bytes) {
         return std::nullopt;
     }
     return Cp1252ToUtf8(text);
+}
+
+std::string ParameterFileRefusalText(const std::string& text, const ParameterFileRefusal& refusal) {
+    if (refusal.line <= 0) {
+        return text;
+    }
+    std::string value = OneLine(refusal.value);
+    if (value.size() > kShownValueLength) {
+        std::size_t cut = kShownValueLength;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
+            --cut; // not inside a UTF-8 character
+        }
+        value = value.substr(0, cut) + "...";
+    }
+    return text + "\r\nLine " + std::to_string(refusal.line) + ": {" + std::to_string(refusal.key) + "}  " + value;
+}
+
+int LineNumberAt(std::string_view text, std::size_t pos) {
+    text = text.substr(0, std::min(pos, text.size()));
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            ++line;
+        }
+    }
+    return line;
 }
 
 UINT ErrorGroupTextId(int key) {

@@ -370,4 +370,19 @@ TEST(LanguageFileInfo, ClipsLongValuesAndNeedsTheFirstFourKeys) {
     EXPECT_FALSE(ReadLanguageFileInfo("/nonexistent/dir/1_mor.lan"));
 }
 
+TEST(LanguageFileInfo, HeaderWrittenByTheProgramReadsBackToTheSameValues) {
+    const char* const values[] = {"\"2\"", "'2'", "\"\"2\"\"", " 2", "2 ", "\t2", "\"2", "2'", "a \"b\" c"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const LanguageInfo info{"english", "Tester", value, value, "24-01-02", ""};
+        const LanguageFileImage image = BuildLanguageFile(info, [](int) { return std::string("x"); });
+        ASSERT_TRUE(image.ok) << image.error;
+        const std::optional<LanguageInfo> back = ParseLanguageFileInfo(image.bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->version, value);
+        EXPECT_EQ(back->comment, value);
+        EXPECT_EQ(back->languageName, "english");
+    }
+}
+
 } // namespace

@@ -188,7 +188,7 @@ TEST(IdleAnswerChecks, CurrentValuesAnswerGivesErrorFlagAndOperatingTime) {
         CheckMorCurrentValuesAnswer(sent.data(), received.data(), static_cast<BYTE>(received.size()), 20);
     EXPECT_EQ(ok.check.result, 1);
     EXPECT_TRUE(ok.controllerError);
-    EXPECT_EQ(ok.operatingSeconds, 25 * 3600);
+    EXPECT_EQ(ok.operatingSeconds, 25u * 3600);
 
     received.back() ^= 1;
     EXPECT_EQ(
@@ -200,6 +200,37 @@ TEST(IdleAnswerChecks, CurrentValuesAnswerGivesErrorFlagAndOperatingTime) {
         CheckMorCurrentValuesAnswer(sent.data(), received.data(), static_cast<BYTE>(received.size()), 20)
             .check.text,
         "Wrong reflection of the third Byte of current values telegram!");
+}
+
+TEST(IdleAnswerChecks, OperatingTimesBeyondThirtyOneBitsOfSecondsKeepWholeHours) {
+    const Telegram sent = MorCurrentValuesQuery();
+    const struct {
+        std::uint32_t twelfths;
+        std::uint32_t seconds;
+    } cases[] = {
+        {0x6D3A0F, 596523u * 3600},  // the last hour below 2^31 seconds
+        {0x6D3A10, 596524u * 3600},  // the first above
+        {0xDA7408, 1193046u * 3600}, // the last hour 32 bits of seconds hold
+        {0xDA7414, 1193046u * 3600}, // one more stays there
+        {0xFFFFFF, 1193046u * 3600}, // an erased controller: as many hours as 32 bits of seconds hold
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.twelfths);
+        std::vector<BYTE> received(sent);
+        std::vector<BYTE> answer(22, 0);
+        answer[0] = 21;
+        answer[1] = 0x61;
+        answer[2] = 0x01;
+        answer[10] = static_cast<BYTE>(c.twelfths >> 16);
+        answer[11] = static_cast<BYTE>(c.twelfths >> 8);
+        answer[12] = static_cast<BYTE>(c.twelfths);
+        answer.push_back(ByteSum(answer.data(), answer.size()));
+        received.insert(received.end(), answer.begin(), answer.end());
+        const CurrentValuesAnswer result =
+            CheckMorCurrentValuesAnswer(sent.data(), received.data(), static_cast<BYTE>(received.size()), 20);
+        EXPECT_EQ(result.check.result, 1);
+        EXPECT_EQ(result.operatingSeconds, c.seconds);
+    }
 }
 
 TEST(IdleAnswerChecks, KelmTesterPresentAnswer) {

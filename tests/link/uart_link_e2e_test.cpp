@@ -62,7 +62,7 @@ TEST_F(LinkTest, UartMultiFrameReadAndCurrentValuesWhileIdle) {
     EXPECT_TRUE(window.WaitFor(WM_LINK_ERROR, 300ms) == std::nullopt);
     EXPECT_TRUE(m_Comm->IsConnected());
     EXPECT_EQ(g_ControllerError.load(), TRUE);
-    EXPECT_EQ(g_OperatingSeconds.load(), 256 * 3600);
+    EXPECT_EQ(g_OperatingSeconds.load(), 256u * 3600);
 }
 
 TEST_F(LinkTest, UartSilentControllerIsDeviceOff) {

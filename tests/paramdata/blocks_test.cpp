@@ -292,8 +292,47 @@ TEST(StampBlock, CarriesUserTimeAndOperatingSeconds) {
     g_OperatingSeconds = 0;
     EXPECT_EQ(g_ParamDatabase.NextBlockToRead(), 0);
     EXPECT_STREQ(g_LastModifiedBy, "Technician");
-    EXPECT_EQ(g_LastModifiedTime, static_cast<int>(time));
-    EXPECT_EQ(g_OperatingSeconds, 3600);
+    EXPECT_EQ(g_LastModifiedTime, time);
+    EXPECT_EQ(g_OperatingSeconds, 3600u);
+}
+
+TEST(StampBlock, StampsAtAndAboveTwoToTheThirtyFirstStayUnsignedAndGoBackAsTheyCame) {
+    DemoCopy copy(kFamilyMor, {});
+    std::vector<int> keys;
+    ASSERT_TRUE(g_ParamDatabase.StampAndCollectChanges(&keys));
+    const Bytes layout = Pack(21);
+    const auto put = [](Bytes* bytes, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            (*bytes)[at + i] = static_cast<BYTE>(value >> (8 * i));
+        }
+    };
+    const struct {
+        std::uint32_t time, seconds;
+    } cases[] = {{0xFFFFFFFF, 0xFFFFFFFF}, {0x80000000, 0x80000000}, {0x7FFFFFFF, 0x80000E10}};
+    for (const auto& c : cases) {
+        for (const bool partial : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.seconds) + (partial ? " partial read" : " complete read"));
+            Bytes values = layout;
+            put(&values, 32, c.time);
+            put(&values, 36, c.seconds);
+            ASSERT_TRUE(g_ParamDatabase.BeginBlockTransfer());
+            ASSERT_TRUE(Unpack(Answer(21, values)));
+            if (partial) {
+                g_ParamDatabase.EndPartialRead();
+            } else {
+                for (int i = 1; i < 216; ++i) {
+                    g_ParamDatabase.CountUnpackedBlock();
+                }
+                EXPECT_EQ(g_ParamDatabase.NextBlockToRead(), 0);
+            }
+            EXPECT_EQ(g_LastModifiedTime, c.time);
+            EXPECT_EQ(g_OperatingSeconds, c.seconds);
+            ASSERT_TRUE(g_ParamDatabase.StampAndCollectChanges(&keys));
+            const Bytes written = Pack(21);
+            ASSERT_EQ(written.size(), 40u) << "the stamp block packs";
+            EXPECT_EQ(Bytes(written.begin() + 36, written.end()), Bytes(values.begin() + 36, values.end()));
+        }
+    }
 }
 
 TEST(DemoBlocks, EveryBlockRoundTripsThroughPackAndUnpack) {

@@ -227,6 +227,23 @@ TEST(CurveBytes, ShortFormSharesTheLastXValueAndShortDataIsRefused) {
     EXPECT_EQ(read.Val_Data_Dim2, "20;30;");
 }
 
+TEST(CurveBytes, EveryPointReadPacksBackToItsRawValue) {
+    CFGRS curves;
+    CurveRec curve = Curve(1, 3, "", "");
+    curve.Val_PrecX = 1;
+    curve.Val_PrecY = 0;
+    curves.Append(curve);
+    const FactorRec factors[3] = {Scale(100), Scale(10), Scale(1)};
+    const std::vector<BYTE> data = {3, 0, 0xFF, 0xFF, 0x39, 0x30, 0xE8, 0x03, 0xFF, 0xFF, 0xD3, 0x04, 0x00, 0x00};
+    int pos = 0;
+    ASSERT_TRUE(curves.UnpackCurve(1, factors, FALSE, data.data(), static_cast<int>(data.size()), &pos));
+    CurveRec read;
+    ASSERT_TRUE(curves.GetEntry(1, &read));
+    EXPECT_EQ(read.Val_Data_Dim1, "655.35;123.45;10.0;") << "the axis' decimals where they pack back";
+    EXPECT_EQ(read.Val_Data_Dim2, "6553.5;123.5;0;");
+    EXPECT_EQ(Pack(curves, 1, factors), data);
+}
+
 TEST(CurveBytes, NegativeAnglesSurviveTheOffsetFactor) {
     OpenDemoDatabase(kFamilyMor);
     CurveRec bending;

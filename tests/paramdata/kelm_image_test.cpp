@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -150,6 +151,24 @@ TEST(KelmImageTypes, SixteenAndSeventeenPackLikeOneAndFour) {
     const Bytes image = ReadSimulatorData().image;
     ASSERT_TRUE(Unpack(image));
     EXPECT_EQ(Pack(), Bytes(image.begin(), image.begin() + 103));
+}
+
+TEST(KelmImageTypes, SignedAngleWordsGoBackAsTheyCame) {
+    DemoCopy copy(kFamilyKelm, {"UPDATE Param_Description_KELM SET P_DataType = 3 WHERE P_Key BETWEEN 3 AND 8"});
+    g_KelmVersion = 270;
+    Bytes image = ReadSimulatorData().image;
+    const Bytes angles = {0x80, 0x00, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 0xC0, 0x01, 0x01, 0x2C};
+    std::copy(angles.begin(), angles.end(), image.begin() + 4);
+    ASSERT_TRUE(Unpack(image));
+    EXPECT_EQ(Number(3), -32768);
+    for (const BOOL included : {FALSE, TRUE}) {
+        SCOPED_TRACE(included ? "angle values included" : "angle words of the image");
+        g_IncludeAngleInit = included;
+        const Bytes packed = Pack();
+        ASSERT_EQ(packed.size(), 103u);
+        EXPECT_EQ(Bytes(packed.begin() + 4, packed.begin() + 16), angles);
+    }
+    g_IncludeAngleInit = FALSE;
 }
 
 TEST(KelmImageTypes, TypeThePackerCannotWriteFailsThePack) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -184,35 +185,68 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text.replace(at, from.size(), to);
 }
 
-TEST_F(ParamFile, BadFilesChangeNothingAndSayWhy) {
+// The line of text that holds its first occurrence of what, counted from 1.
+int LineOf(const std::string& text, const std::string& what) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+constexpr char kFormatError[] = "Error code: 49\r\n Invalid Format of Parameter Inputfile!";
+
+TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
     DemoCopy copy(kFamilyMor, {});
     const std::string good = DemoFileText(Path("good.par"));
-    const std::string format = "Error code: 49\r\n Invalid Format of Parameter Inputfile!";
+    const std::string format = kFormatError;
     const std::string hardware = "The selected Parameterfile is not valid for the selected hardware!";
     const std::string key12 = "{12}  Allowable tolerance of maximum angle:    Data:   ";
+    const std::string flags = "{1000}  Reserved    Data:   ";
+    const std::string longPoint = "2048.000000000000000000000000000"; // one character more than a point packs
     const struct {
         const char* what;
         std::string text;
         std::string message;
+        std::string key;   // the refused line's key as written; empty: no line is named
+        std::string value; // what the message shows of the refused value (its beginning)
     } cases[] = {
-        {"too short", good.substr(0, 998), format},
-        {"too long", good + std::string(300000, ' '), format},
-        {"no maker", Replaced(good, "Tolmerk", "Tolmark"), format},
-        {"too few header lines", good.substr(0, good.find("Userclass")) + std::string(1000, ' '), format},
-        {"no parameter line", good.substr(0, good.find('{')) + std::string(1000, ' '), format},
-        {"wrong family", Replaced(good, "Hardware= MOR", "Hardware= KELM"), hardware},
-        {"unknown key", Replaced(good, "{12}", "{4999}"), format},
-        {"bad number", Replaced(good, key12 + "{5.000000}", key12 + "{5.0x0000}"), format},
-        {"empty number", Replaced(good, key12 + "{5.000000}", key12 + "{}"), format},
-        {"value out of range", Replaced(good, key12 + "{5.000000}", key12 + "{21.000000}"), format},
+        {"too short", good.substr(0, 998), format, "", ""},
+        {"too long", good + std::string(300000, ' '), format, "", ""},
+        {"no maker", Replaced(good, "Tolmerk", "Tolmark"), format, "", ""},
+        {"too few header lines", good.substr(0, good.find("Userclass")) + std::string(1000, ' '), format, "", ""},
+        {"no parameter line", good.substr(0, good.find('{')) + std::string(1000, ' '), format, "", ""},
+        {"wrong family", Replaced(good, "Hardware= MOR", "Hardware= KELM"), hardware, "", ""},
+        {"unknown key", Replaced(good, "{12}", "{4999}"), format, "{4999}", "Allowable tolerance"},
+        {"bad number", Replaced(good, key12 + "{5.000000}", key12 + "{5.0x0000}"), format, "{12}", "5.0x0000"},
+        {"empty number", Replaced(good, key12 + "{5.000000}", key12 + "{}"), format, "{12}", ""},
+        {"nan", Replaced(good, key12 + "{5.000000}", key12 + "{nan}"), format, "{12}", "nan"},
+        {"-nan", Replaced(good, key12 + "{5.000000}", key12 + "{-nan}"), format, "{12}", "-nan"},
+        {"inf", Replaced(good, key12 + "{5.000000}", key12 + "{inf}"), format, "{12}", "inf"},
+        {"-infinity", Replaced(good, key12 + "{5.000000}", key12 + "{-infinity}"), format, "{12}", "-infinity"},
+        {"number too large for double", Replaced(good, key12 + "{5.000000}", key12 + "{1e999}"), format, "{12}",
+         "1e999"},
+        {"value out of range", Replaced(good, key12 + "{5.000000}", key12 + "{21.000000}"), format, "{12}",
+         "21.000000"},
         {"number braces too far apart",
-         Replaced(good, key12 + "{5.000000}", key12 + "{5.00000000000000000000000000000000}"), format},
-        {"curve point out of range", Replaced(good, "{400;2048;3700;}", "{400;2048;5000;}"), format},
-        {"curve point missing", Replaced(good, "{400;2048;3700;}", "{400;2048;}"), format},
-        {"text longer than its field", Replaced(good, "MOR2.10", "MOR2.10-and-more"), format},
-        {"truncated", good.substr(0, good.rfind("{4301}") + 30), format},
-        {"type 16 to 18 or a block", Replaced(good, "{12}", "{1}"), format},
-        {"line too long", Replaced(good, "MOR2.10", "MOR2.10" + std::string(1100, ' ')), format},
+         Replaced(good, key12 + "{5.000000}", key12 + "{5.00000000000000000000000000000000}"), format, "{12}",
+         "Allowable tolerance"},
+        {"flag word nan", Replaced(good, flags + "{4291.000000}", flags + "{nan}"), format, "{1000}", "nan"},
+        {"flag word with a fraction", Replaced(good, flags + "{4291.000000}", flags + "{5.040000}"), format,
+         "{1000}", "5.040000"},
+        {"curve point nan", Replaced(good, "{400;2048;3700;}", "{400;nan;3700;}"), format, "{60}", "nan"},
+        {"curve point inf", Replaced(good, "{400;2048;3700;}", "{400;inf;3700;}"), format, "{60}", "inf"},
+        {"curve point the packer cannot write", Replaced(good, "{400;2048;3700;}", "{400;" + longPoint + ";3700;}"),
+         format, "{60}", longPoint},
+        {"curve point out of range", Replaced(good, "{400;2048;3700;}", "{400;2048;5000;}"), format, "{60}", "5000"},
+        {"curve point missing", Replaced(good, "{400;2048;3700;}", "{400;2048;}"), format, "{60}", "{3}"},
+        {"text after the last point", Replaced(good, "{400;2048;3700;}", "{400;2048;3700;9}"), format, "{60}",
+         "400;2048;3700;9"},
+        {"map point nan", Replaced(good, "{10;30;50;20;40;60;}", "{10;30;50;20;nan;60;}"), format, "{63}", "nan"},
+        {"text longer than its field", Replaced(good, "MOR2.10", "MOR2.10-and-more"), format, "{83}",
+         "MOR2.10-and-more"},
+        {"truncated", good.substr(0, good.rfind("{4301}") + 30), format, "{4301}", ""},
+        {"type 16 to 18 or a block", Replaced(good, "{12}", "{1}"), format, "{1}", "Allowable tolerance"},
+        {"line too long", Replaced(good, "MOR2.10", "MOR2.10" + std::string(1100, ' ')), format, "{83}",
+         "MOR software version:    Data: MOR2.10"},
     };
     const std::vector<std::string> before = AllValues();
     for (const auto& c : cases) {
@@ -221,7 +255,15 @@ TEST_F(ParamFile, BadFilesChangeNothingAndSayWhy) {
         WriteBytes(Path("bad.par"), ToBytes(c.text));
         int last = -1;
         EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("bad.par"), [&](int p) { last = p; }));
-        EXPECT_EQ(TestUi().MessageTexts(), std::vector<std::string>{c.message});
+        ASSERT_EQ(TestUi().MessageTexts().size(), 1u);
+        const std::string message = TestUi().MessageTexts()[0];
+        if (c.key.empty()) {
+            EXPECT_EQ(message, c.message);
+        } else {
+            const std::string named = c.message + "\r\nLine " + std::to_string(LineOf(c.text, c.key + "  ")) +
+                                      ": " + c.key + "  " + c.value;
+            EXPECT_EQ(message.substr(0, named.size()), named);
+        }
         EXPECT_EQ(last, 100) << "the progress display closes before the message";
         EXPECT_EQ(AllValues(), before);
         EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
@@ -229,6 +271,36 @@ TEST_F(ParamFile, BadFilesChangeNothingAndSayWhy) {
     TestUi().ClearRecord();
     EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("missing.par")));
     EXPECT_TRUE(TestUi().MessageTexts().empty()) << "a file that cannot be opened is refused silently";
+}
+
+TEST_F(ParamFile, AValueOfTheLimitsThatItsTypeCannotCarryIsRefused) {
+    DemoCopy copy(kFamilyMor, {"UPDATE Val_Num SET Val_Max = 1e12 WHERE Val_Ref = "
+                               "(SELECT P_DataRef FROM Param_Description WHERE P_Key = 12)"});
+    const std::string key12 = "{12}  Allowable tolerance of maximum angle:    Data:   ";
+    const std::string text =
+        Replaced(DemoFileText(Path("good.par")), key12 + "{5.000000}", key12 + "{5000000000.000000}");
+    WriteBytes(Path("wide.par"), ToBytes(text));
+    EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("wide.par")));
+    EXPECT_EQ(TestUi().MessageTexts(),
+              std::vector<std::string>{std::string(kFormatError) + "\r\nLine " +
+                                       std::to_string(LineOf(text, "{12}  ")) + ": {12}  5000000000.000000"});
+}
+
+TEST_F(ParamFile, FilesThatAreNotRegularOrTooLargeAreRefusedBeforeTheyAreRead) {
+    DemoCopy copy(kFamilyMor, {});
+    const std::string fifo = Path("fifo.par");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = Path("huge.par");
+    {
+        std::ofstream file(huge, std::ios::binary);
+    }
+    fs::resize_file(huge, std::uintmax_t{1} << 30); // sparse: nothing of it is stored
+    for (const std::string& path : {fifo, huge, folder_.string()}) {
+        SCOPED_TRACE(path);
+        TestUi().ClearRecord();
+        EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(path));
+        EXPECT_EQ(TestUi().MessageTexts(), std::vector<std::string>{kFormatError});
+    }
 }
 
 TEST_F(ParamFile, KelmFamilyRefusesMorFilesAndFilesWithoutHardwareLine) {

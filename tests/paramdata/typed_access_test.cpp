@@ -214,7 +214,7 @@ TEST_F(TypedAccess, FullReadCountsEveryTopLevelBlockAndCopiesTheStamps) {
     EXPECT_EQ(g_ParamDatabase.NextBlockToRead(), 0);
     EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
     EXPECT_STREQ(g_LastModifiedBy, "Demo");
-    EXPECT_EQ(g_OperatingSeconds.load(), 7200);
+    EXPECT_EQ(g_OperatingSeconds.load(), 7200u);
     g_ParamDatabase.ResetTransferState();
     EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
 }
