@@ -125,7 +125,7 @@ TEST_F(FlashDialog, RefusedSegmentCheckIsAnInvalidChecksumAndNeverSuccess) {
 
     EXPECT_EQ(run.result, QDialog::Rejected);
     EXPECT_FALSE(run.programmed);
-    EXPECT_TRUE(ShownText(10039));
+    EXPECT_TRUE(ShownText(10039)) << ::testing::PrintToString(m_Ui.MessageTexts());
     EXPECT_TRUE(ShownText(10009));
     EXPECT_FALSE(ShownText(10001));
     EXPECT_FALSE(ReconnectRequested());
