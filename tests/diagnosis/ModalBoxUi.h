@@ -21,7 +21,9 @@ class ModalBoxUi : public ScriptedUiServices {
                          MsgIcon icon = MsgIcon::None) override {
         m_maxDepth = std::max(m_maxDepth, ++m_depth);
         const std::size_t opened = m_probe ? m_probe() : 0;
-        const auto end = std::chrono::steady_clock::now() + m_shown;
+        // A box over a box is recorded and closed at once, so that stacking cannot run away.
+        const auto end =
+            std::chrono::steady_clock::now() + (m_depth == 1 ? m_shown : std::chrono::milliseconds{0});
         while (std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
