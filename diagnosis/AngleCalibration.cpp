@@ -8,6 +8,10 @@
 namespace {
 
 constexpr BYTE kKelmAngleAnswerId = 0x71;
+constexpr BYTE kKelmImageWrittenId = 0x7D;
+constexpr std::size_t kKelmImageWriteFrames = 26;
+constexpr std::size_t kKelmFrameBytes = 11;
+constexpr std::size_t kKelmServiceByte = 3;
 constexpr int kFixedDecimals = 6;
 constexpr std::size_t kFirstCurvePoint = 6;
 
@@ -79,6 +83,10 @@ ExtremesChange Collect(Extremes& extremes, int value, std::optional<double> leve
     return change;
 }
 
+bool HasSpan(const Extremes& extremes, int straight) {
+    return extremes.minimum < straight && straight < extremes.maximum;
+}
+
 CalibrationPoints ConvertPoints(int minimum, int centre, int maximum, const FactorRec& factors) {
     return {FactorRawToPhysical(factors, minimum), FactorRawToPhysical(factors, centre),
             FactorRawToPhysical(factors, maximum)};
@@ -106,4 +114,16 @@ std::array<WORD, 3> CurveBlockPoints(const BYTE* answer) {
         points[i] = static_cast<WORD>(at[0] | at[1] << 8);
     }
     return points;
+}
+
+bool KelmImageWritten(std::span<const BYTE> answers) {
+    if (answers.size() != kKelmImageWriteFrames * kKelmFrameBytes) {
+        return false;
+    }
+    for (std::size_t frame = 0; frame < kKelmImageWriteFrames; ++frame) {
+        if (answers[frame * kKelmFrameBytes + kKelmServiceByte] != kKelmImageWrittenId) {
+            return false;
+        }
+    }
+    return true;
 }

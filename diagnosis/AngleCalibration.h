@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 inline constexpr double kDigitsPerVolt = 181.86;
@@ -57,6 +58,9 @@ struct ExtremesChange {
 // sensor's end; without a level no end counts as reached.
 ExtremesChange Collect(Extremes& extremes, int value, std::optional<double> level);
 
+// The sensor has been seen on both sides of its straight value: a calibration with a span.
+bool HasSpan(const Extremes& extremes, int straight);
+
 // Minimum, centre and maximum of a calibration, as physical values of the curve's first axis.
 struct CalibrationPoints {
     double minimum = 0;
@@ -79,3 +83,7 @@ std::string CalibrationList(const CalibrationPoints& points);
 
 // The three points of a curve block answer (16-bit little-endian at bytes 6, 8 and 10).
 std::array<WORD, 3> CurveBlockPoints(const BYTE* answer);
+
+// The collected answers to the 26 frames of a KELM image write (11 bytes each): true when every
+// frame was answered with the write's own answer, false when one is missing or refused (0x7F).
+bool KelmImageWritten(std::span<const BYTE> answers);

@@ -221,8 +221,7 @@ void CAngleInitDlgBase::OnStart() {
     }
     m_step = AngleStep::StartConfirmed;
     EnableButton(IDC_CANCEL_INIT, true);
-    EnableButton(IDC_STORE_ANGLES, true);
-    for (int id : {IDC_INIT_BENDING, IDC_INIT_STEERING, IDC_START_INIT, IDC_ANGLE_OK}) {
+    for (int id : {IDC_INIT_BENDING, IDC_INIT_STEERING, IDC_START_INIT, IDC_ANGLE_OK, IDC_STORE_ANGLES}) {
         EnableButton(id, false);
     }
 }
@@ -269,11 +268,29 @@ void CAngleInitDlgBase::TakeReading(const AngleReading& reading) {
     default:
         return;
     }
+    EnableButton(IDC_STORE_ANGLES, CanStore());
     const Extremes& extremes = m_mode == AngleMode::Bending ? m_bending : m_steering;
-    if (extremes.lowReached && extremes.highReached) {
-        EnableButton(IDC_STORE_ANGLES, true);
+    if (extremes.lowReached && extremes.highReached && CanStore()) {
         ShowStatus(m_mode == AngleMode::Bending ? kTextStoreBending : kTextStoreSteering);
     }
+}
+
+bool CAngleInitDlgBase::CanStore() const {
+    switch (m_step) {
+    case AngleStep::CollectingBending:
+        return HasSpan(m_bending, StraightBendingValue());
+    case AngleStep::CollectingSteering:
+        return HasSpan(m_steering, m_steeringCentre);
+    default:
+        return false;
+    }
+}
+
+void CAngleInitDlgBase::ResumeCollecting() {
+    m_step = m_mode == AngleMode::Bending ? AngleStep::CollectingBending : AngleStep::CollectingSteering;
+    EnableButton(IDC_CANCEL_INIT, true);
+    EnableButton(IDC_STORE_ANGLES, CanStore());
+    StartTimer(m_pollTimer, kPollPeriod);
 }
 
 void CAngleInitDlgBase::CollectBending(const AngleReading& reading) {

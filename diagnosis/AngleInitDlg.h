@@ -78,6 +78,8 @@ class CAngleInitDlgBase : public CDialogBase {
     virtual std::optional<double> BendingLevel(const AngleReading& reading) const = 0;
     virtual QString SteeringText(int raw) const = 0;
     virtual double SteeringLevel(int raw) const = 0;
+    // The straight position on the scale of BendingValue.
+    virtual int StraightBendingValue() const = 0;
     // A reading while the vehicle is being put straight (MOR: the unit of the bending values).
     virtual void OnStraightReading(const AngleReading&) {}
     // The straight position confirmed for the bending angle.
@@ -107,6 +109,12 @@ class CAngleInitDlgBase : public CDialogBase {
     virtual void OnLinkFailure(UINT textId);
     // The controller refused the angle read: the initialisation ends.
     void OnAngleReadRefused();
+    // Collecting, and the sensor has moved to both sides of its straight position: a store would
+    // write a calibration with a span.
+    bool CanStore() const;
+    // Back to collecting after a store the controller refused: the values collected stay, and the
+    // store may be tried again.
+    void ResumeCollecting();
 
     HWND m_hWnd = 0;
     AngleMode m_mode = AngleMode::Bending;

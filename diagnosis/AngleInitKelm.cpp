@@ -2,11 +2,14 @@
 
 #include "CommunicationClass.h"
 #include "Conversion.h"
+#include "DialogTexts.h"
 #include "Globals.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +21,7 @@ constexpr int kSteeringSensorKey = 80;
 constexpr double kSteeringSensorFitted = 1;
 
 constexpr UINT kTextDigits = 12513;
+constexpr UINT kTextNotTransferred = 10100;
 constexpr char kTextModifyFailed[] = "Unable to modify parameters!";
 constexpr char kTextPackFailed[] = "Unable to initialize send data! Unable to transfer parameters!";
 
@@ -156,26 +160,38 @@ double CAngleInitKelmDlg::SteeringLevel(int raw) const {
 }
 
 void CAngleInitKelmDlg::OnStore() {
+    if (!CanStore()) {
+        return;
+    }
     StopPoll();
     m_step = AngleStep::Finished;
     for (int id : {IDC_INIT_BENDING, IDC_INIT_STEERING, IDC_STORE_ANGLES, IDC_START_INIT, IDC_CANCEL_INIT}) {
         EnableButton(id, false);
     }
-    g_IncludeAngleInit = TRUE;
-    if (!SetCalibrationParameters()) {
-        Ui().MessageBox(kTextModifyFailed);
-        ShowIdleButtons();
-        return;
-    }
     BYTE image[kImageBufferSize] = {};
     int length = 0;
-    if (!g_ParamDatabase.PackKelmParameters(image, kImageBufferSize, &length)) {
-        Ui().MessageBox(kTextPackFailed);
+    if (const char* failure = PackCalibration(image, &length)) {
+        RestoreCalibration();
+        Ui().MessageBox(failure);
         ShowIdleButtons();
         return;
     }
     g_pComm->BuildWriteKelmParameters(image, length);
     StartRequest(WM_PARAM_WRITTEN);
+}
+
+// The image carries the angle values for this write only; the setting is the user's again after it.
+const char* CAngleInitKelmDlg::PackCalibration(BYTE* image, int* length) {
+    const BOOL includeAngles = g_IncludeAngleInit;
+    g_IncludeAngleInit = TRUE;
+    const char* failure = nullptr;
+    if (!SetCalibrationParameters()) {
+        failure = kTextModifyFailed;
+    } else if (!g_ParamDatabase.PackKelmParameters(image, kImageBufferSize, length)) {
+        failure = kTextPackFailed;
+    }
+    g_IncludeAngleInit = includeAngles;
+    return failure;
 }
 
 BOOL CAngleInitKelmDlg::SetCalibrationParameters() {
@@ -185,7 +201,13 @@ BOOL CAngleInitKelmDlg::SetCalibrationParameters() {
     const std::pair<int, int> values[] = {{keys.centre, bending ? m_straightBending : m_steeringCentre},
                                           {keys.minimum, extremes.minimum},
                                           {keys.maximum, extremes.maximum}};
+    m_replaced.clear();
     for (const auto& [key, value] : values) {
+        NumValueRec before;
+        if (!g_ParamDatabase.GetNumValue(key, &before, nullptr)) {
+            return FALSE;
+        }
+        m_replaced.emplace_back(key, before.Val_Data);
         if (!g_ParamDatabase.SetNumValue(key, key, value, TRUE)) {
             return FALSE;
         }
@@ -193,11 +215,28 @@ BOOL CAngleInitKelmDlg::SetCalibrationParameters() {
     return TRUE;
 }
 
+void CAngleInitKelmDlg::RestoreCalibration() {
+    for (const auto& [key, value] : m_replaced) {
+        g_ParamDatabase.SetNumValue(key, key, value, FALSE);
+    }
+    m_replaced.clear();
+}
+
+// A refused image leaves the controller's calibration as it was, and so the parameter set; the
+// collected values stay for another try.
 void CAngleInitKelmDlg::OnParametersWritten() {
     if (!TakeCompletion(WM_PARAM_WRITTEN)) {
         return;
     }
-    CopyAnswer(0);
+    const int length = std::clamp(g_pComm->GetReceivedLength(), 0, static_cast<int>(kImageAnswerSize));
+    const std::vector<BYTE> answers = CopyAnswer(kImageAnswerSize);
+    if (!KelmImageWritten(std::span(answers.data(), static_cast<std::size_t>(length)))) {
+        RestoreCalibration();
+        ShowTextMessage(kTextNotTransferred);
+        ResumeCollecting();
+        return;
+    }
+    m_replaced.clear();
     PostAwaited(WM_PARAM_WRITE_END);
 }
 

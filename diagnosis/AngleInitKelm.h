@@ -3,6 +3,9 @@
 // parameter image, in raw digits, and a store writes the whole image.
 #include "AngleInitDlg.h"
 
+#include <utility>
+#include <vector>
+
 // Keys of a stored calibration: straight (centre), minimum (left), maximum (right).
 struct CalibrationKeys {
     int centre;
@@ -27,6 +30,7 @@ class CAngleInitKelmDlg : public CAngleInitDlgBase {
     std::optional<double> BendingLevel(const AngleReading& reading) const override;
     QString SteeringText(int raw) const override;
     double SteeringLevel(int raw) const override;
+    int StraightBendingValue() const override { return m_straightBending; }
     void OnFamilyMessage(UINT msg, WPARAM wParam) override;
 
   private:
@@ -34,11 +38,17 @@ class CAngleInitKelmDlg : public CAngleInitDlgBase {
     void OnParameterBlockReceived();
     void ShowStoredCalibration();
     BOOL ShowKeys(const CalibrationKeys& keys, const AngleFieldIds& fields);
+    // Puts the new calibration into the parameter set and packs the image with the angle values;
+    // the text of what failed, or nothing.
+    const char* PackCalibration(BYTE* image, int* length);
     // Stores the values of the angle just initialised into its three parameters.
     BOOL SetCalibrationParameters();
+    // Puts back the values the parameters had before the store.
+    void RestoreCalibration();
     void OnParametersWritten();
     void OnAngleTransferDone();
     void EndWaitCursor();
 
     bool m_waitCursor = false;
+    std::vector<std::pair<int, double>> m_replaced; // key and value before the store
 };

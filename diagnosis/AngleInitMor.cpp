@@ -236,6 +236,9 @@ void CAngleInitMorDlg::OnBendingStraight(const AngleReading& reading) {
 }
 
 void CAngleInitMorDlg::OnStore() {
+    if (!CanStore()) {
+        return;
+    }
     StopPoll();
     m_step = AngleStep::Finished;
     if (!(m_mode == AngleMode::Bending ? StoreBending() : StoreSteering())) {

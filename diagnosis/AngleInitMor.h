@@ -21,6 +21,7 @@ class CAngleInitMorDlg : public CAngleInitDlgBase {
     double SteeringLevel(int raw) const override;
     void OnStraightReading(const AngleReading& reading) override;
     void OnBendingStraight(const AngleReading& reading) override;
+    int StraightBendingValue() const override { return kBendingCentre; }
     void OnFamilyMessage(UINT msg, WPARAM wParam) override;
     void OnLinkFailure(UINT textId) override;
 

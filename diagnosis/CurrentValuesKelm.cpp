@@ -178,9 +178,9 @@ void CCurrentValuesKelmDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
-// A tick that finds the previous answer still outstanding sends nothing.
+// A tick that finds the previous answer still outstanding, or a box on the screen, sends nothing.
 void CCurrentValuesKelmDlg::OnCyclicRequest() {
-    if (!LinkIdle()) {
+    if (m_boxShown || !LinkIdle()) {
         return;
     }
     const auto request = KelmCurrentValueRequest(m_transactionId);
@@ -212,12 +212,24 @@ void CCurrentValuesKelmDlg::OnCurrentValuesReceived() {
         break;
     default:
         if (!IsTransactionId(AnswerTransactionId(frame))) {
-            Ui().MessageBox(kInvalidTransactionId);
             m_transactionId = kFirstTransactionId;
+            ShowInvalidTransactionId();
         }
         break;
     }
     m_transactionId = NextTransactionId(m_transactionId);
+}
+
+// The polling rests while the box is shown, so that answers cannot stack boxes on the screen; it
+// goes on once the box is closed, unless the window has ended meanwhile.
+void CCurrentValuesKelmDlg::ShowInvalidTransactionId() {
+    m_pollTimer.stop();
+    m_boxShown = true;
+    Ui().MessageBox(kInvalidTransactionId);
+    m_boxShown = false;
+    if (!Ended() && !m_closing) {
+        StartTimer(m_pollTimer, kOnlinePeriod);
+    }
 }
 
 void CCurrentValuesKelmDlg::OnOfflineValues() {

@@ -25,6 +25,7 @@ class CCurrentValuesKelmDlg : public CCurrentValuesBase {
     void OnTimer();
     void OnCyclicRequest();
     void OnCurrentValuesReceived();
+    void ShowInvalidTransactionId();
     void OnOfflineValues();
     void ShowErrorCode(short code);
     void FinishOK();
@@ -34,4 +35,5 @@ class CCurrentValuesKelmDlg : public CCurrentValuesBase {
     BYTE m_transactionId = 0;
     std::unique_ptr<COfflineReader> m_reader;
     bool m_closing = false;
+    bool m_boxShown = false;
 };

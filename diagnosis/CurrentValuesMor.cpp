@@ -22,6 +22,7 @@ using std::chrono::milliseconds;
 constexpr UINT kCaptionText = 10667;
 constexpr UINT kIndicatorText = 10696;
 constexpr UINT kTextParameterUnreadable = 10070;
+constexpr UINT kTextReceiveFailed = 10042;
 
 constexpr milliseconds kPollPeriod{100};
 constexpr milliseconds kBlinkPeriod{1000};
@@ -153,7 +154,7 @@ bool CCurrentValuesMorDlg::OnInitDialog() {
         StartPolling();
     } else {
         g_pComm->BuildReadParameterBlock(kParameterBlock, kParameterBlockLength);
-        g_pComm->StartTransfer(Handle(), WM_PARAM_BLOCK_RECEIVED);
+        m_readingBlock = g_pComm->StartTransfer(Handle(), WM_PARAM_BLOCK_RECEIVED) != FALSE;
     }
     StartTimer(m_blinkTimer, kBlinkPeriod);
     return true;
@@ -190,13 +191,36 @@ void CCurrentValuesMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     case WM_PARAM_BLOCK_RECEIVED:
         OnParameterBlockReceived();
         break;
+    case WM_SERVICE_NOT_SUPPORTED:
+        OnRequestRefused();
+        break;
     default:
         OnLinkMessage(msg);
         break;
     }
 }
 
+// The link is freed. A refused read of block 1 is an unreadable parameter (polling does not
+// start); a refused poll clears the values, so that none looks live, and the polling goes on.
+void CCurrentValuesMorDlg::OnRequestRefused() {
+    TakeRefusedAnswer();
+    if (m_readingBlock) {
+        m_readingBlock = false;
+        ShowTextMessage(kTextParameterUnreadable);
+        return;
+    }
+    for (const ValueRow& row : kRows) {
+        for (const int id : {row.value, row.value2}) {
+            if (id != 0) {
+                Ctl<QLabel>(id)->clear();
+            }
+        }
+    }
+    ShowRefusalOnce(kTextReceiveFailed);
+}
+
 void CCurrentValuesMorDlg::OnParameterBlockReceived() {
+    m_readingBlock = false;
     BYTE answer[kParameterBlockCopy] = {};
     g_pComm->GetReceivedData(answer, kParameterBlockCopy);
     if (!g_ParamDatabase.UnpackParameterBlock(answer, answer[0])) {

@@ -20,6 +20,8 @@ class CCurrentValuesMorDlg : public CCurrentValuesBase {
     void StartPolling();
     void OnParameterBlockReceived();
     void OnCurrentValuesReceived();
+    void OnRequestRefused();
 
     bool m_steeringSensorFitted = true;
+    bool m_readingBlock = false; // block 1 is awaited before the polling starts
 };

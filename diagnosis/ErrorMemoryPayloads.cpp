@@ -19,6 +19,7 @@ constexpr int kCode21 = 21;
 constexpr UINT kLowNameBase = 11706;
 constexpr UINT kCode21Name = 11761;
 constexpr UINT kHighNameBase = 11741;
+constexpr int kLastNamedCode = 59;
 
 constexpr UINT kTextStatic = 10637;
 constexpr UINT kTextSporadicPage = 10636;
@@ -170,6 +171,13 @@ UINT MorErrorNameId(int code) {
     return kHighNameBase + static_cast<UINT>(code);
 }
 
+std::string MorErrorName(int code) {
+    if (code < 1 || code > kLastNamedCode) {
+        return "Error " + std::to_string(code);
+    }
+    return Text(MorErrorNameId(code));
+}
+
 UINT MorSporadicTextId(BYTE status, bool report) {
     if ((status & kStatusSporadic) == 0) {
         return kTextStatic;
@@ -194,7 +202,7 @@ std::string FormatCut(double value) {
 
 MorEntryTexts FormatMorEntry(const ErrorMemoryEntry& e) {
     MorEntryTexts t;
-    t.name = Text(MorErrorNameId(e.code));
+    t.name = MorErrorName(e.code);
     t.firstOccurrence = FormatCut(e.firstOccurrence);
     t.lastOccurrence = FormatCut(e.lastOccurrence);
     t.count = std::to_string(e.count);
@@ -218,7 +226,7 @@ std::string MorPageTitle(const ErrorMemoryEntry& entry) {
     if (entry.status & kStatusFunctionActive) {
         title += "# ";
     }
-    return title + std::to_string(entry.code) + " " + Text(MorErrorNameId(entry.code));
+    return title + std::to_string(entry.code) + " " + MorErrorName(entry.code);
 }
 
 KelmErrorBlock DecodeKelmErrorBlock(std::span<const BYTE> received) {

@@ -51,8 +51,10 @@ struct MorErrorLog {
 int MorRecordSize(int receivedLength, int frameCount);
 MorErrorLog DecodeMorErrorLog(std::span<const BYTE> received, int frameCount);
 
-// Text ids of a MOR entry.
+// Text ids of a MOR entry; the name's id only for the named codes 1 to 59.
 UINT MorErrorNameId(int code);
+// The name of an error code; a code without a name of its own is "Error <code>".
+std::string MorErrorName(int code);
 // Status bit 5: sporadic or static; the page and the report name "sporadic" by different ids.
 UINT MorSporadicTextId(BYTE status, bool report);
 // Status bits 6-7: short circuit to GND or VCC, plausibility error 1 or 2.

@@ -101,8 +101,14 @@ CESPSheet::~CESPSheet() {
     if (!g_LanguageEditMode && m_transferOutstanding && g_pComm != nullptr) {
         g_pComm->CancelTransfer();
     }
+    EndFetchWait();
     EndWait();
     UnregisterWindow(m_hwnd);
+}
+
+void CESPSheet::done(int result) {
+    EndFetchWait();
+    CDialogBase::done(result);
 }
 
 bool CESPSheet::OnInitDialog() {
@@ -236,12 +242,26 @@ void CESPSheet::RemoveErrorPages() {
     m_count = 0;
 }
 
+// The wait before a read shows the wait cursor; a sheet closed meanwhile ends it and reads nothing.
 void CESPSheet::OnFetchErrorMemory() {
+    if (m_fetchPending || !isVisible()) {
+        return;
+    }
+    m_fetchPending = true;
     Ui().BeginWaitCursor();
     SingleShot(this, kFetchDelay, [this] {
-        Ui().EndWaitCursor();
-        RequestErrorMemory();
+        EndFetchWait();
+        if (isVisible()) {
+            RequestErrorMemory();
+        }
     });
+}
+
+void CESPSheet::EndFetchWait() {
+    if (m_fetchPending) {
+        m_fetchPending = false;
+        Ui().EndWaitCursor();
+    }
 }
 
 void CESPSheet::RequestErrorMemory() {
@@ -464,6 +484,7 @@ void CESPSheet::OnExportErrors() {
     request.fileName = DefaultErrorFileName(std::time(nullptr));
     request.filter = kErrorFileFilter;
     request.extension = kErrorFileExtension;
+    request.confirmOverwrite = false; // the export asks its own question
     std::optional<std::string> target = Ui().SaveFileName(request);
     if (!target) {
         return;
@@ -525,7 +546,8 @@ void CESPSheet::OnShowErrorDocument() {
         number = page->Kind();
     } else {
         const int index = m_tabs->currentIndex();
-        if (index < 0 || index >= kMaxErrorEntries || index >= static_cast<int>(m_log.entries.size())) {
+        // Only a page of a stored error has a document (an empty log shows the no-errors page).
+        if (index < 0 || index >= m_count) {
             return;
         }
         number = m_log.entries[static_cast<std::size_t>(index)].code;

@@ -41,6 +41,8 @@ class CESPSheet : public CDialogBase {
     ~CESPSheet() override;
 
     HWND Handle() const { return m_hwnd; }
+    // Closing ends the wait before a read.
+    void done(int result) override;
 
   protected:
     bool OnInitDialog() override;
@@ -48,6 +50,7 @@ class CESPSheet : public CDialogBase {
   private:
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnFetchErrorMemory();
+    void EndFetchWait();
     void RequestErrorMemory();
     void OnErrorMemoryReceived();
     void ShowMorLog();
@@ -87,6 +90,7 @@ class CESPSheet : public CDialogBase {
     bool m_extendedView = false;
     bool m_enlargePending = true;
     bool m_waiting = false;
+    bool m_fetchPending = false; // the wait before a read is running
     bool m_transferOutstanding = false;
     DocumentHeader m_header;
     MorErrorLog m_log;

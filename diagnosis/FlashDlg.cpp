@@ -141,7 +141,30 @@ bool CFlashDlg::OnInitDialog() {
         PostMessage(m_hWnd, WM_FLASH_READ_START, 0, 0);
         return true;
     }
+    CheckFileAndReadAreas();
+    return true;
+}
+
+// Nothing goes to the controller for a file that fails a check: the file itself first, then its
+// addresses against the controller's memory areas, which are read for that.
+void CFlashDlg::CheckFileAndReadAreas() {
+    if (!TakeFile()) {
+        PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);
+        return;
+    }
     SetWaitCursor(true);
+    g_pComm->BuildReadMemoryStructure();
+    Start(WM_FLASH_MEMMAP_RECEIVED);
+}
+
+// Once per dialog before the first download: the angle-initialisation blocks are saved when the
+// controller runs its application.
+void CFlashDlg::SaveBlocksOrDownload() {
+    if (m_bPrepared) {
+        PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
+        return;
+    }
+    m_bPrepared = true;
     if (g_ControllerAppPresent) {
         g_ParamDatabase.SetAllChanged(FALSE);
         m_nSavedBlock = 0;
@@ -150,7 +173,6 @@ bool CFlashDlg::OnInitDialog() {
         PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
         g_AngleValuesSaved = FALSE;
     }
-    return true;
 }
 
 void CFlashDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
@@ -283,23 +305,38 @@ void CFlashDlg::OnBlockReceived() {
     g_AngleValuesSaved = TRUE;
 }
 
-// The download: the whole file is checked before anything goes to the controller.
+// The download of the checked file; from its first telegram on the controller's program is erased.
 void CFlashDlg::OnFlashStart() {
     g_ParamDatabase.ResetTransferState();
-    std::vector<BYTE> text;
-    if (!LoadFile(text)) {
-        PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);
-        return;
-    }
-    if (!g_pComm->BuildFlashDownload(reinterpret_cast<const char*>(text.data()),
-                                     static_cast<int>(text.size()))) {
+    if (!g_pComm->BuildFlashDownload(reinterpret_cast<const char*>(m_HexText.data()),
+                                     static_cast<int>(m_HexText.size()))) {
         SetWaitCursor(false);
-        ShowRefusedFile(text);
+        ShowRefusedFile(ReadIntelHex(HexText()).problems);
         PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);
         return;
     }
     SetWaitCursor(true);
-    Start(WM_FLASH_DOWNLOAD_DONE);
+    if (Start(WM_FLASH_DOWNLOAD_DONE)) {
+        m_bDownloadStarted = true;
+    }
+}
+
+std::string_view CFlashDlg::HexText() const {
+    return {reinterpret_cast<const char*>(m_HexText.data()), m_HexText.size()};
+}
+
+// Loads the chosen file and checks it whole; false, after saying why, when it is refused.
+bool CFlashDlg::TakeFile() {
+    m_HexText.clear();
+    if (!LoadFile(m_HexText)) {
+        return false;
+    }
+    const IntelHexRead read = ReadIntelHex(HexText());
+    if (!read.Ok()) {
+        ShowRefusedFile(read.problems);
+        return false;
+    }
+    return true;
 }
 
 bool CFlashDlg::LoadFile(std::vector<BYTE>& text) {
@@ -327,13 +364,12 @@ bool CFlashDlg::LoadFile(std::vector<BYTE>& text) {
     return true;
 }
 
-// Why the link refused the file: the texts of the address-jump faults, then what is wrong where.
-void CFlashDlg::ShowRefusedFile(const std::vector<BYTE>& text) {
-    const IntelHexRead read =
-        ReadIntelHex(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+// Why the file is refused: the texts of the address-jump faults, then what is wrong where.
+void CFlashDlg::ShowRefusedFile(const std::vector<HexProblem>& problems) {
+    SetWaitCursor(false);
     std::string message = Text(kTextFileNotLoaded);
-    for (std::size_t i = 0; i < read.problems.size(); ++i) {
-        const HexProblem& problem = read.problems[i];
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const HexProblem& problem = problems[i];
         if (problem.kind == HexProblemKind::TooManyJumps || problem.kind == HexProblemKind::JumpFormat) {
             ShowTextMessage(problem.kind == HexProblemKind::TooManyJumps ? kTextTooManyJumps
                                                                          : kTextJumpFormat);
@@ -369,7 +405,7 @@ void CFlashDlg::OnSelectFile() {
         EndDialog(Rejected);
         return;
     }
-    PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
+    CheckFileAndReadAreas();
 }
 
 void CFlashDlg::OnProgress(WPARAM percent) {
@@ -377,6 +413,7 @@ void CFlashDlg::OnProgress(WPARAM percent) {
 }
 
 void CFlashDlg::OnLinkTerminated() {
+    ForgetApplicationAfterDownload();
     SetWaitCursor(false);
     m_progress->setValue(0);
     PostMessage(m_hWnd, WM_FLASH_CLOSE, 0, 0);
@@ -384,6 +421,7 @@ void CFlashDlg::OnLinkTerminated() {
 
 // A link failure (text id) or a refused request. A refused segment check means a wrong checksum.
 void CFlashDlg::OnTransferFailed(UINT textId) {
+    ForgetApplicationAfterDownload();
     SetWaitCursor(false);
     m_progress->setValue(0);
     BYTE request = 0;
@@ -402,6 +440,14 @@ void CFlashDlg::OnTransferFailed(UINT textId) {
     }
 }
 
+// A download that failed has left the controller without its program: nothing may ask it for what
+// only the application answers until a new link finds out what runs.
+void CFlashDlg::ForgetApplicationAfterDownload() {
+    if (m_bDownloadStarted) {
+        g_ControllerAppPresent = FALSE;
+    }
+}
+
 // Read-back: the memory areas, then 32 bytes at a time.
 void CFlashDlg::OnReadStart() {
     g_pComm->BuildReadMemoryStructure();
@@ -411,6 +457,10 @@ void CFlashDlg::OnReadStart() {
 void CFlashDlg::OnMemoryMapReceived() {
     const std::vector<BYTE> answer = TakeAnswer(kMemoryMapAnswerSize);
     const FlashMemoryMap map = DecodeMemoryMap(answer.data(), static_cast<int>(answer.size()));
+    if (m_nMode == kFlashModeWrite) {
+        CheckFileAreas(map);
+        return;
+    }
     m_progress->setRange(0, std::max(map.ProgressRange(), 0));
     m_bReadProgress = true;
     m_nProgress = 0;
@@ -422,6 +472,23 @@ void CFlashDlg::OnMemoryMapReceived() {
     PostMessage(m_hWnd, WM_COMM_PROGRESS, 0, 0);
     m_ReadBack.emplace(map.areas);
     ReadMemory();
+}
+
+// Every data record of the file must lie within the controller's memory areas.
+void CFlashDlg::CheckFileAreas(const FlashMemoryMap& map) {
+    if (!map.Valid()) {
+        SetWaitCursor(false);
+        ShowTextMessage(kTextInvalidAreas);
+        EndDialog(Rejected);
+        return;
+    }
+    const std::vector<HexProblem> problems = CheckHexAreas(ReadIntelHex(HexText()), map.areas);
+    if (!problems.empty()) {
+        ShowRefusedFile(problems);
+        PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);
+        return;
+    }
+    SaveBlocksOrDownload();
 }
 
 void CFlashDlg::ReadMemory() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CLabelEditor;
@@ -45,11 +46,17 @@ class CFlashDlg : public CDialogBase {
     bool Start(UINT doneMsg);
     std::vector<BYTE> TakeAnswer(std::size_t capacity);
 
+    void CheckFileAndReadAreas();
+    bool TakeFile();
+    bool LoadFile(std::vector<BYTE>& text);
+    std::string_view HexText() const;
+    void ShowRefusedFile(const std::vector<HexProblem>& problems);
+    void CheckFileAreas(const FlashMemoryMap& map);
+    void SaveBlocksOrDownload();
     void OnReadNextBlock();
     void OnBlockReceived();
     void OnFlashStart();
-    bool LoadFile(std::vector<BYTE>& text);
-    void ShowRefusedFile(const std::vector<BYTE>& text);
+    void ForgetApplicationAfterDownload();
     void OnDownloadDone();
     void OnExitDone();
     void OnSelectFile();
@@ -66,6 +73,9 @@ class CFlashDlg : public CDialogBase {
     const HWND m_hParent;
     HWND m_hWnd = 0;
     std::string m_FilePath;
+    std::vector<BYTE> m_HexText;     // the chosen file, as checked
+    bool m_bPrepared = false;        // the angle blocks have been dealt with
+    bool m_bDownloadStarted = false; // the controller's program has been erased
     BOOL m_bProgrammed = FALSE;
     std::size_t m_nSavedBlock = 0; // index of the angle block being saved
     bool m_bReadProgress = false;

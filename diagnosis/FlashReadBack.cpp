@@ -2,6 +2,8 @@
 
 #include "IntelHex.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAnswerHeader = 3; // format byte, service id, local id
@@ -15,6 +17,15 @@ DWORD Address24(const BYTE* bytes) {
     return static_cast<DWORD>(bytes[0] << 16 | bytes[1] << 8 | bytes[2]);
 }
 
+// The address ranges of a read-back file: one per area, split where an area crosses a 64 KiB page.
+int FileSegments(const std::vector<FlashArea>& areas) {
+    int segments = 0;
+    for (const FlashArea& area : areas) {
+        segments += 1 + static_cast<int>(((area.end - 1) >> kPageShift) - (area.start >> kPageShift));
+    }
+    return segments;
+}
+
 } // namespace
 
 bool FlashMemoryMap::Valid() const {
@@ -22,11 +33,11 @@ bool FlashMemoryMap::Valid() const {
         return false;
     }
     for (const FlashArea& area : areas) {
-        if (area.end > kSegmentReach) {
+        if (area.start >= area.end || area.end > kSegmentReach) {
             return false;
         }
     }
-    return true;
+    return FileSegments(areas) <= kHexMaxSegmentsClosed + 1;
 }
 
 FlashMemoryMap DecodeMemoryMap(const BYTE* answer, int length) {
@@ -43,14 +54,20 @@ FlashMemoryMap DecodeMemoryMap(const BYTE* answer, int length) {
 
 CFlashReadBack::CFlashReadBack(std::vector<FlashArea> areas) : m_Areas(std::move(areas)) {}
 
+// The bytes of the record that lie within the area; a record is split where a 64 KiB page begins,
+// whose segment comes first.
 void CFlashReadBack::AppendRecord(const BYTE* data) {
-    const DWORD address = NextAddress();
-    // Data beyond the current 64 KiB page needs its segment first.
-    if (address >> kPageShift != m_Page) {
-        m_Page = address >> kPageShift;
-        m_Text += HexSegmentLine(address);
+    const DWORD first = NextAddress();
+    const DWORD last = std::min(first + kRecordSize, m_Areas[m_Area].end);
+    for (DWORD at = first; at < last;) {
+        if (at >> kPageShift != m_Page) {
+            m_Page = at >> kPageShift;
+            m_Text += HexSegmentLine(at);
+        }
+        const DWORD upTo = std::min(last, (m_Page + 1) << kPageShift);
+        m_Text += HexRecordLine(kHexData, static_cast<WORD>(at), std::span(data + (at - first), upTo - at));
+        at = upTo;
     }
-    m_Text += HexRecordLine(kHexData, static_cast<WORD>(address), std::span(data, kRecordSize));
     m_Offset += kRecordSize;
 }
 

@@ -65,6 +65,13 @@ void CLinkDialog::RestoreWaitCursor() {
     }
 }
 
+void CLinkDialog::ShowRefusalOnce(UINT textId) {
+    if (!m_refusalShown) {
+        m_refusalShown = true;
+        ShowTextMessage(textId);
+    }
+}
+
 void CLinkDialog::AddTexts(const std::vector<ControlText>& texts) {
     for (const ControlText& text : texts) {
         m_texts.push_back({Ctl<QWidget>(text.id), text.textId});
@@ -108,6 +115,13 @@ bool LinkIdle() {
 void CancelLinkTransfer() {
     if (g_pComm != nullptr) {
         g_pComm->CancelTransfer();
+    }
+}
+
+void TakeRefusedAnswer() {
+    if (g_pComm != nullptr) {
+        BYTE none = 0;
+        g_pComm->GetReceivedData(&none, 0);
     }
 }
 

@@ -48,6 +48,8 @@ class CLinkDialog : public CDialogBase {
 
     void ShowWaitCursor();
     void RestoreWaitCursor();
+    // The controller refused a request: says so with the text the first time only.
+    void ShowRefusalOnce(UINT textId);
 
     // Sets the caption and every text of the table, buttons included.
     virtual void ApplyTexts();
@@ -69,12 +71,15 @@ class CLinkDialog : public CDialogBase {
     int m_initEnd = -1;
     bool m_ended = false;
     bool m_waitCursor = false;
+    bool m_refusalShown = false;
 };
 
 // The link is up (there is no link object in language-generation mode).
 bool LinkConnected();
 bool LinkIdle();
 void CancelLinkTransfer();
+// A refused request ends without an answer to fetch; this frees the link for the next request.
+void TakeRefusedAnswer();
 
 // The text that says why the controller cannot be served: the link is down, or the controller
 // runs no application.

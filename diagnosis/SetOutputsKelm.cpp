@@ -16,6 +16,8 @@ namespace {
 
 constexpr UINT kCaptionText = 13361;
 constexpr int kReplyCopy = 8;
+constexpr int kReplyService = 3;
+constexpr UINT kTextOutputRefused = 10088;
 
 enum Control {
     kGroupDigital = 1011,
@@ -143,10 +145,21 @@ void CSetOutputsKelmDlg::OnSendOutput() {
 }
 
 // The answer only frees the link; it is not evaluated.
+// A refused frame leaves the output off as far as anyone can tell: no box stays checked and
+// nothing is kept on.
 void CSetOutputsKelmDlg::OnOutputReply() {
     BYTE reply[kReplyCopy] = {};
     g_pComm->GetReceivedData(reply, kReplyCopy);
     RestoreWaitCursor();
+    if (reply[kReplyService] != kNegativeAnswerId) {
+        return;
+    }
+    if (const std::optional<BYTE> checked = CheckedOutput()) {
+        CheckOutput(*checked, false);
+    }
+    g_OutputKind = kNoOutput;
+    SetGroups(OutputGroup::None);
+    ShowTextMessage(kTextOutputRefused);
 }
 
 void CSetOutputsKelmDlg::OnOK() {

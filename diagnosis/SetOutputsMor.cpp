@@ -22,6 +22,7 @@ using std::chrono::milliseconds;
 constexpr UINT kCaptionText = 10645;
 constexpr UINT kTextQueryFailed = 10013;
 constexpr UINT kTextOutputRefused = 10088;
+constexpr UINT kTextReceiveFailed = 10042;
 
 constexpr milliseconds kPollPeriod{100};
 constexpr milliseconds kStateQueryDelay{3000};
@@ -201,9 +202,35 @@ void CSetOutputsMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     case WM_LINK_TERMINATED:
         OnLinkTerminated();
         break;
+    case WM_SERVICE_NOT_SUPPORTED:
+        OnRequestRefused();
+        break;
     default:
         break;
     }
+}
+
+// The link is freed. A refused command or state query leaves the output off as far as anyone can
+// tell: no box stays checked and nothing is kept on. A refused poll of the current values clears
+// the pressures; the polling goes on.
+void CSetOutputsMorDlg::OnRequestRefused() {
+    TakeRefusedAnswer();
+    if (!m_waitingForReply) {
+        for (const int id : {kPressure1, kPressure2}) {
+            Ctl<QLabel>(id)->clear();
+        }
+        ShowRefusalOnce(kTextReceiveFailed);
+        return;
+    }
+    m_waitingForReply = false;
+    RestoreWaitCursor();
+    DisarmStateQuery();
+    if (const std::optional<BYTE> checked = CheckedOutput()) {
+        CheckOutput(*checked, false);
+    }
+    g_OutputKind = kNoOutput;
+    SetGroups(OutputGroup::None);
+    ShowTextMessage(kTextOutputRefused);
 }
 
 // A command waits for the idle link; the output that is switched on is kept.

@@ -27,6 +27,7 @@ class CSetOutputsMorDlg : public COutputsDialog {
     void OnQueryOutputState();
     void OnCurrentValuesReceived();
     void OnLinkTerminated();
+    void OnRequestRefused();
     void DisarmStateQuery();
 
     CUpDownControl* m_cycle;

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::size_t kRecordOverhead = 5; // count, address high and low, type, checksum
 constexpr std::size_t kJumpLineDigits = 14;
-constexpr int kSegmentShift = 4; // a segment value counts 16 bytes
+constexpr BYTE kStartSegmentCount = 4; // CS and IP
+constexpr int kSegmentShift = 4;       // a segment value counts 16 bytes
 constexpr DWORD kPageSegmentMask = 0xF000;
 constexpr char kDigits[] = "0123456789ABCDEF";
 
@@ -62,6 +63,7 @@ std::optional<HexProblemKind> Decode(std::string_view line, std::vector<BYTE>& b
 class SegmentBuilder {
   public:
     int Closed() const { return static_cast<int>(m_Segments.size()); }
+    DWORD Base() const { return m_Base; }
 
     void Jump(WORD value) {
         Close();
@@ -108,14 +110,14 @@ class Reader {
         std::size_t pos = 0;
         while (pos < text.size()) {
             ++m_Line;
-            const std::size_t cr = text.find('\r', pos);
-            if (cr == std::string_view::npos) {
+            const std::size_t end = text.find_first_of("\r\n", pos);
+            if (end == std::string_view::npos) {
                 TakeLastLine(text.substr(pos));
                 break;
             }
-            const std::string_view line = text.substr(pos, cr - pos);
-            pos = cr + 1;
-            if (pos < text.size() && text[pos] == '\n') {
+            const std::string_view line = text.substr(pos, end - pos);
+            pos = end + 1;
+            if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') {
                 ++pos;
             }
             TakeLine(line);
@@ -123,6 +125,9 @@ class Reader {
         m_Read.segments = m_Segments.Finish();
         if (!m_Ended) {
             Problem(HexProblemKind::MissingEnd, 0);
+        }
+        if (!m_HasData) {
+            Problem(HexProblemKind::NoData, 0);
         }
         const std::size_t telegrams = 1 + m_Read.records.size() + m_Read.segments.size();
         if (telegrams > static_cast<std::size_t>(kQueueSlots)) {
@@ -157,10 +162,12 @@ class Reader {
             return;
         }
         if (m_Ended) {
-            Problem(HexProblemKind::AfterEnd, m_Line);
+            if (!line.empty()) {
+                Problem(HexProblemKind::AfterEnd, m_Line);
+            }
             return;
         }
-        HexRecord record{m_Line, {}};
+        HexRecord record{m_Line, {}, m_Segments.Base()};
         if (const auto problem = Decode(line, record.bytes)) {
             Problem(*problem, m_Line);
             return;
@@ -183,26 +190,44 @@ class Reader {
             Problem(HexProblemKind::BadChecksum, m_Line);
             return;
         }
+        if (const auto problem = TypeProblem(record)) {
+            Problem(*problem, m_Line);
+            return;
+        }
         if (record.Type() == kHexSegmentAddress) {
             m_Segments.Jump(static_cast<WORD>(record.bytes[4] << 8 | record.bytes[5]));
         } else if (record.Type() == kHexData) {
             m_Segments.Add(record);
+            m_HasData = m_HasData || record.Count() > 0;
         } else if (record.Type() == kHexEndOfFile) {
             m_Ended = true;
         }
         m_Read.records.push_back(std::move(record));
     }
 
+    // Types the controller cannot take, and end or start records whose length is not their own.
+    static std::optional<HexProblemKind> TypeProblem(const HexRecord& record) {
+        if (record.Type() > kHexStartSegment) {
+            return HexProblemKind::RecordType;
+        }
+        if ((record.Type() == kHexEndOfFile && record.Count() != 0) ||
+            (record.Type() == kHexStartSegment && record.Count() != kStartSegmentCount)) {
+            return HexProblemKind::RecordLength;
+        }
+        return std::nullopt;
+    }
+
     IntelHexRead m_Read;
     SegmentBuilder m_Segments;
     int m_Line = 0;
     bool m_Ended = false;
+    bool m_HasData = false;
 };
 
 const char* ProblemText(HexProblemKind kind) {
     switch (kind) {
     case HexProblemKind::LineTooLong:
-        return "the line is longer than 44 characters (every line must end with a carriage return)";
+        return "the line is longer than 44 characters (every line must end with a line end)";
     case HexProblemKind::NoRecordMark:
         return "the line does not begin with ':'";
     case HexProblemKind::NotHexadecimal:
@@ -225,6 +250,14 @@ const char* ProblemText(HexProblemKind kind) {
         return "the end record :00000001FF is missing (the file is cut off)";
     case HexProblemKind::TooManyTelegrams:
         return "the file needs more telegrams than the link can queue";
+    case HexProblemKind::RecordType:
+        return "the record type cannot be programmed (only 00, 01, 02 and 03 are allowed)";
+    case HexProblemKind::RecordLength:
+        return "the record has the wrong length for its type";
+    case HexProblemKind::NoData:
+        return "the file holds no data to program";
+    case HexProblemKind::OutsideMemory:
+        return "the data lie outside the memory areas of the MOR";
     }
     return "";
 }
@@ -233,6 +266,24 @@ const char* ProblemText(HexProblemKind kind) {
 
 IntelHexRead ReadIntelHex(std::string_view text) {
     return Reader().Read(text);
+}
+
+std::vector<HexProblem> CheckHexAreas(const IntelHexRead& file, std::span<const FlashArea> areas) {
+    std::vector<HexProblem> problems;
+    for (const HexRecord& record : file.records) {
+        if (record.Type() != kHexData || record.Count() == 0) {
+            continue;
+        }
+        const DWORD first = record.Start();
+        const DWORD last = first + record.Count() - 1;
+        const bool inside = std::any_of(areas.begin(), areas.end(), [&](const FlashArea& area) {
+            return area.start <= first && last < area.end;
+        });
+        if (!inside) {
+            problems.push_back({HexProblemKind::OutsideMemory, record.line});
+        }
+    }
+    return problems;
 }
 
 std::string DescribeHexProblem(const HexProblem& problem) {

@@ -1,7 +1,8 @@
 #pragma once
 // Intel HEX text as the flash download takes it and as the flash read-back writes it: records of
-// upper-case hexadecimal pairs, each closed by a carriage return (a line feed after it is skipped),
-// the record types 00 data, 01 end of file and 02 extended segment address.
+// upper-case hexadecimal pairs, each closed by a carriage return, a line feed or both, the record
+// types 00 data, 01 end of file, 02 extended segment address and 03 start segment address (which
+// the controller takes without effect).
 #include "WinTypes.h"
 
 #include <span>
@@ -12,6 +13,7 @@
 inline constexpr BYTE kHexData = 0x00;
 inline constexpr BYTE kHexEndOfFile = 0x01;
 inline constexpr BYTE kHexSegmentAddress = 0x02;
+inline constexpr BYTE kHexStartSegment = 0x03;
 inline constexpr int kHexMaxLineLength = 44; // characters of a line, ':' included
 inline constexpr int kHexMaxSegmentsClosed = 5;
 inline constexpr char kHexEndRecord[] = ":00000001FF";
@@ -21,11 +23,20 @@ inline constexpr char kHexLineEnd[] = "\r\n";
 struct HexRecord {
     int line = 0; // 1-based line of the text
     std::vector<BYTE> bytes;
+    DWORD base = 0; // segment value x 16 of the extended segment address in effect
 
     BYTE Count() const { return bytes[0]; }
     WORD Address() const { return static_cast<WORD>(bytes[1] << 8 | bytes[2]); }
     BYTE Type() const { return bytes[3]; }
     std::span<const BYTE> Data() const { return std::span(bytes).subspan(4, Count()); }
+    // The first byte's address in the controller's memory.
+    DWORD Start() const { return base + Address(); }
+};
+
+// A memory area of the controller.
+struct FlashArea {
+    DWORD start = 0;
+    DWORD end = 0; // first address after the area
 };
 
 // The data records between two extended segment address records; addresses are absolute, the end
@@ -49,6 +60,10 @@ enum class HexProblemKind {
     AfterEnd,         // a record after the end record
     MissingEnd,       // no end record: the file is cut short
     TooManyTelegrams, // the download would not fit the link's queue
+    RecordType,       // a record type the controller cannot take (04 and above)
+    RecordLength,     // an end record or start address record of the wrong length
+    NoData,           // not one data byte: the download would only erase the controller
+    OutsideMemory,    // a data record that does not lie within one memory area of the controller
 };
 
 struct HexProblem {
@@ -65,8 +80,11 @@ struct IntelHexRead {
 };
 
 // Reads a download text. The end record may stand last without a line end; it is then not sent.
-// A text with problems yields no records or segments.
+// Blank lines after the end record are skipped. A text with problems yields no records or segments.
 IntelHexRead ReadIntelHex(std::string_view text);
+
+// The data records of a read file that do not lie within one of the controller's memory areas.
+std::vector<HexProblem> CheckHexAreas(const IntelHexRead& file, std::span<const FlashArea> areas);
 
 // What is wrong, for a person: "Line 7: the checksum is wrong." and the like.
 std::string DescribeHexProblem(const HexProblem& problem);

@@ -122,6 +122,7 @@ std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFile
     if (!request.extension.empty()) {
         dialog.setDefaultSuffix(ToQt(request.extension));
     }
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.fileName.empty()) {
         dialog.selectFile(ToQt(request.fileName));
     }

@@ -16,8 +16,9 @@ struct FileDialogRequest {
     std::string title;
     std::string directory;
     std::string fileName;
-    std::string filter;    // "Parameter files (*.par)" style, ";;" between entries
-    std::string extension; // default extension without the dot
+    std::string filter;           // "Parameter files (*.par)" style, ";;" between entries
+    std::string extension;        // default extension without the dot
+    bool confirmOverwrite = true; // a save dialog asks before it names an existing file
 };
 
 class IUiServices {

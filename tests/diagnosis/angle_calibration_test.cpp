@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,41 @@ TEST(AngleCalibration, CollectKeepsTheExtremesAndWithoutLevelNoEndIsReached) {
     const ExtremesChange inside = Collect(extremes, 2000, 0.5);
     EXPECT_FALSE(inside.minimum || inside.maximum);
     EXPECT_FALSE(extremes.lowReached) << "a value that is no new minimum reaches no end";
+}
+
+TEST(AngleCalibration, ASpanNeedsValuesOnBothSidesOfTheStraightPosition) {
+    struct Case {
+        int minimum;
+        int maximum;
+        bool span;
+    } const cases[] = {
+        {kBendingCircle, 0, false}, // nothing collected yet
+        {2048, 2048, false},        // the sensor did not move
+        {1500, 2048, false},        // one side only
+        {2048, 2600, false},        {2047, 2049, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasSpan(Extremes{c.minimum, c.maximum, false, false}, kBendingCentre), c.span)
+            << c.minimum << " " << c.maximum;
+    }
+}
+
+TEST(AngleCalibration, KelmImageWriteCountsOnlyWhenEveryFrameIsAnswered) {
+    const auto answers = [](BYTE service, std::size_t frames) {
+        std::vector<BYTE> bytes;
+        for (std::size_t i = 0; i < frames; ++i) {
+            bytes.insert(bytes.end(), {0x87, 0xF1, 0x1C, service, static_cast<BYTE>(i), 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0x00});
+        }
+        return bytes;
+    };
+    EXPECT_TRUE(KelmImageWritten(answers(0x7D, 26)));
+    EXPECT_FALSE(KelmImageWritten(answers(0x7F, 26))) << "refused";
+    EXPECT_FALSE(KelmImageWritten(answers(0x7D, 25))) << "a frame missing";
+    std::vector<BYTE> oneRefused = answers(0x7D, 26);
+    oneRefused[11 * 25 + 3] = 0x7F;
+    EXPECT_FALSE(KelmImageWritten(oneRefused));
+    EXPECT_FALSE(KelmImageWritten({}));
 }
 
 TEST(AngleCalibration, RangeChecksWithTheSafetyMargin) {

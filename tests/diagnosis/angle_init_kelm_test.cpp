@@ -84,7 +84,7 @@ TEST_F(AngleInitKelmTest, BendingRunStoresKeys3To5AndWritesTheWholeImage) {
             << "the ends are compared with 1 and 4 in digits";
         m_sim->ClearReceived();
         Click(dialog, IDC_STORE_ANGLES);
-        EXPECT_TRUE(g_IncludeAngleInit);
+        EXPECT_FALSE(g_IncludeAngleInit) << "the user's setting is back after the store";
         ASSERT_TRUE(WaitForTelegrams(kReadImage, 27)) << "the image is read back";
         EXPECT_EQ(Count(kWriteImage), 26u);
         EXPECT_EQ(Image(4, 10), (sim::Bytes{0x07, 0xDA, 0x00, 0x23, 0x0F, 0x8C}));
@@ -95,6 +95,38 @@ TEST_F(AngleInitKelmTest, BendingRunStoresKeys3To5AndWritesTheWholeImage) {
         EXPECT_EQ(Text(&dialog, 1108), "3980");
         EXPECT_FALSE(Enabled(&dialog, IDC_INIT_STEERING)) << "still no steering sensor after a store";
         EXPECT_TRUE(Enabled(&dialog, IDC_INIT_BENDING) && Enabled(&dialog, IDC_ANGLE_OK));
+    });
+}
+
+// A refused image write is reported; the parameter set keeps the controller's calibration, and
+// the collected values stay so that Store can be tried again.
+TEST_F(AngleInitKelmTest, RefusedImageWriteIsReportedAndCanBeRetried) {
+    CAngleInitKelmDlg dialog(nullptr);
+    RunModal(dialog, [&] {
+        ASSERT_TRUE(WaitForStoredRead(dialog));
+        ASSERT_TRUE(BeginRun(dialog, IDC_INIT_BENDING, 2010, 500));
+        EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES)) << "the sensor has not moved";
+        ASSERT_TRUE(Move(dialog, 35, 500, 1106, "35.00"));
+        ASSERT_TRUE(Move(dialog, 3980, 500, 1109, "3980.00"));
+        ASSERT_TRUE(Enabled(&dialog, IDC_STORE_ANGLES));
+        const sim::Bytes before = m_sim->KelmImage();
+        m_sim->SetFault({sim::FaultKind::Refuse, kWriteImage});
+        Click(dialog, IDC_STORE_ANGLES);
+        ASSERT_TRUE(
+            ProcessUntil([&] { return !Messages().empty() && Messages().back() == LoadText(10100); }));
+        EXPECT_EQ(m_sim->KelmImage(), before);
+        EXPECT_EQ(dialog.Step(), AngleStep::CollectingBending);
+        EXPECT_TRUE(Enabled(&dialog, IDC_STORE_ANGLES) && Enabled(&dialog, IDC_CANCEL_INIT));
+        EXPECT_FALSE(g_IncludeAngleInit);
+        NumValueRec straight;
+        ASSERT_TRUE(g_ParamDatabase.GetNumValue(3, &straight, nullptr));
+        EXPECT_EQ(straight.Val_Data, 2048) << "the controller's value, not the refused one";
+
+        m_sim->ClearFaults();
+        m_sim->ClearReceived();
+        Click(dialog, IDC_STORE_ANGLES);
+        ASSERT_TRUE(WaitForTelegrams(kReadImage, 27)) << "written, then read back";
+        EXPECT_EQ(Image(4, 10), (sim::Bytes{0x07, 0xDA, 0x00, 0x23, 0x0F, 0x8C}));
     });
 }
 

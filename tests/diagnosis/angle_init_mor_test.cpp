@@ -99,7 +99,7 @@ TEST_F(AngleInitMorTest, BendingRunWritesCurve60AndOffset20ThenReadsTheCalibrati
         m_ui.QueueAnswer(MsgAnswer::Yes);
         Click(dialog, IDC_START_INIT);
         EXPECT_EQ(m_ui.MessageTexts().back(), LoadText(kTextIsStraight));
-        EXPECT_TRUE(Enabled(&dialog, IDC_STORE_ANGLES));
+        EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES)) << "nothing collected yet";
         ASSERT_TRUE(WaitForText(&dialog, IDC_ANGLE_STATUS, LoadText(kTextMoveBending)));
         ASSERT_TRUE(Move(dialog, 178, 455, 1106, "0.98"));
         EXPECT_NE(Text(&dialog, IDC_ANGLE_STATUS), LoadText(kTextStoreBending)) << "only one end reached";
@@ -158,7 +158,28 @@ TEST_F(AngleInitMorTest, DigitsDisplayShowsIntegersOnTheWrappedScaleAndNeverProm
         m_sim->SetAngleSensors(3000, 455, kDigitsDisplayMode);
         ASSERT_TRUE(WaitForText(&dialog, 1106, "1148"));
         EXPECT_EQ(Text(&dialog, IDC_ANGLE_STATUS), LoadText(kTextMoveBending));
-        EXPECT_TRUE(Enabled(&dialog, IDC_STORE_ANGLES)) << "USP is available from START on";
+        EXPECT_TRUE(Enabled(&dialog, IDC_STORE_ANGLES)) << "both sides reached, without a prompt";
+    });
+}
+
+// A sensor that has not left the straight position to both sides gives no calibration: Store stays
+// disabled, and nothing is written over the controller's calibration.
+TEST_F(AngleInitMorTest, StoreNeedsTheSensorOnBothSidesOfTheStraightPosition) {
+    CAngleInitMorDlg dialog(nullptr);
+    RunModal(dialog, [&] {
+        ASSERT_TRUE(WaitForStoredRead(dialog, 5));
+        ASSERT_TRUE(BeginRun(dialog, IDC_INIT_BENDING, 455, 455));
+        const std::size_t polls = Count(0x21);
+        ASSERT_TRUE(WaitForTelegrams(0x21, polls + 3));
+        EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES)) << "the sensor did not move";
+        m_sim->ClearReceived();
+        dialog.OnStore();
+        EXPECT_EQ(dialog.Step(), AngleStep::CollectingBending);
+        ASSERT_TRUE(Move(dialog, 300, 455, 1106, "1.65"));
+        EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES)) << "one side only";
+        ASSERT_TRUE(Move(dialog, 600, 455, 1109, "3.30"));
+        EXPECT_TRUE(Enabled(&dialog, IDC_STORE_ANGLES));
+        EXPECT_TRUE(BlockTraffic().empty());
     });
 }
 

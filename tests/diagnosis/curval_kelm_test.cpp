@@ -5,6 +5,7 @@
 #include "LabelEditor.h"
 #include "LiveValuesFixture.h"
 #include "Messages.h"
+#include "ModalBoxUi.h"
 #include "TextServer.h"
 
 #include <QGroupBox>
@@ -80,6 +81,37 @@ TEST_F(LiveValuesTest, KelmCurrentValuesCloseOnlyOnceNoAnswerIsOutstanding) {
     EXPECT_TRUE(busyAtOk);
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     EXPECT_TRUE(g_pComm->IsIdle());
+}
+
+// A refused request comes back with the service id where the transaction id belongs. Its box
+// holds the polling while it is shown, so boxes never stack; the polling goes on after it.
+TEST_F(LiveValuesTest, KelmRefusedValueShowsOneBoxAtATimeAndPollingGoesOn) {
+    StartController(sim::Family::Kelm);
+    Connect();
+    ModalBoxUi ui(300ms);
+    SetUi(&ui);
+    ui.SetProbe([&] { return Requests(kIoControl).size(); });
+    m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+    CCurrentValuesKelmDlg dialog(nullptr, m_mainWindow.Handle());
+    const int result = Run(dialog, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return ui.MessageTexts().size() >= 3; }));
+        m_sim->ClearFaults();
+        ASSERT_TRUE(WaitUntil([&] { return !Shown(dialog, 1053).isEmpty(); })) << "polling goes on";
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(ui.MaxDepth(), 1);
+    for (const auto& [opened, closed] : ui.Probed()) {
+        EXPECT_EQ(opened, closed) << "no request while a box is shown";
+    }
+    for (const std::string& text : ui.MessageTexts()) {
+        EXPECT_EQ(text, "Invalid transaction identifier received!");
+    }
+    const auto requests = Requests(kIoControl);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0][0], 9);
+    EXPECT_EQ(requests[1][0], 10) << "after an invalid id the next request carries 10";
+    EXPECT_EQ(ui.WaitCursorDepth(), 0);
 }
 
 TEST_F(LiveValuesTest, KelmCurrentValuesForwardALostLink) {

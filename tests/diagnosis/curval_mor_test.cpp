@@ -3,6 +3,7 @@
 #include "DelayClock.h"
 #include "LiveValuesFixture.h"
 #include "Messages.h"
+#include "ModalBoxUi.h"
 #include "ParamDatabase.h"
 
 #include <QGroupBox>
@@ -159,6 +160,33 @@ TEST_F(LiveValuesTest, MorErrorIndicatorBlinksAndItsGroupOpensTheErrorMemory) {
     });
     EXPECT_EQ(result, QDialog::Accepted);
     ASSERT_TRUE(m_mainWindow.WaitFor(WM_OPEN_ERROR_MEMORY, 1s));
+    EXPECT_FALSE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 0ms));
+}
+
+// A refused poll frees the link, clears the values so that none looks live, is said once, and the
+// polling goes on; values come back once the controller answers again.
+TEST_F(LiveValuesTest, MorRefusedValuesAreSaidOnceAndPollingGoesOn) {
+    StartController(sim::Family::Mor);
+    Connect();
+    ModalBoxUi ui(300ms);
+    SetUi(&ui);
+    CCurrentValuesMorDlg dialog(nullptr, m_mainWindow.Handle());
+    const int result = Run(dialog, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00"; }));
+        m_sim->SetFault({sim::FaultKind::Refuse, kReadLocalId});
+        const std::size_t before = Requests(kReadLocalId).size();
+        ASSERT_TRUE(WaitUntil([&] { return Requests(kReadLocalId).size() > before + 10; }))
+            << "polling goes on";
+        EXPECT_TRUE(Shown(dialog, 1047).isEmpty());
+        EXPECT_TRUE(Shown(dialog, 1053).isEmpty());
+        m_sim->ClearFaults();
+        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00"; }));
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(ui.MessageTexts(),
+              (std::vector<std::string>{"Error code: 37 \r\nError receiving the current values!"}));
+    EXPECT_EQ(ui.MaxDepth(), 1);
     EXPECT_FALSE(m_mainWindow.WaitFor(WM_LINK_TERMINATED, 0ms));
 }
 

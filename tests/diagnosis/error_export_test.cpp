@@ -91,6 +91,9 @@ TEST_F(KelmExportTest, ExportWritesTheErrorFileAndAsksBeforeReplacing) {
     EXPECT_EQ(requests[0].filter, "MOR Error files (*.err)");
     EXPECT_EQ(requests[0].extension, "err");
     EXPECT_EQ(requests[2].fileName, Path("old.err")) << "No reopens the dialog on the same name";
+    for (const FileDialogRequest& request : requests) {
+        EXPECT_FALSE(request.confirmOverwrite) << "one overwrite question: the export's own";
+    }
 }
 
 TEST_F(KelmExportTest, CancelledCommentOrSaveWritesNothing) {

@@ -125,8 +125,19 @@ TEST_F(PayloadTest, ErrorNamesSkipText11762) {
           Case{21, 11761, "pressure sensor cylinder 2 error"}, Case{22, 11763, "Pressure comparison error"},
           Case{30, 11771, "Error 30"}, Case{59, 11800, "Reserved"}}) {
         EXPECT_EQ(MorErrorNameId(c.code), c.id) << c.code;
-        EXPECT_EQ(g_pTextServer->LoadText(MorErrorNameId(c.code)), c.name) << c.code;
+        EXPECT_EQ(MorErrorName(c.code), c.name) << c.code;
     }
+}
+
+// A code beyond the named ones would reach unrelated texts (11741 + 60 is an input's name).
+TEST_F(PayloadTest, UnnamedErrorCodesAreCalledByTheirNumber) {
+    for (const int code : {0, 60, 61, 200, 255}) {
+        EXPECT_EQ(MorErrorName(code), "Error " + std::to_string(code));
+    }
+    ErrorMemoryEntry entry;
+    entry.code = 60;
+    EXPECT_EQ(MorPageTitle(entry), "60 Error 60");
+    EXPECT_EQ(FormatMorEntry(entry).name, "Error 60");
 }
 
 TEST_F(PayloadTest, StatusAndInputTexts) {

@@ -4,6 +4,7 @@
 #include "WindowHandle.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -218,6 +219,63 @@ TEST_F(MorSheetTest, DocumentsOpenByLanguageAndErrorCode) {
                                         kDocumentLaunchFailed}));
     EXPECT_EQ(m_Ui.LaunchedDocuments(), (std::vector<std::string>{Path("documents/49MOR_ERR16.pdf"),
                                                                   Path("documents/49MOR_ERR16.pdf")}));
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
+
+// Closing the sheet during the wait before a read (at opening, after a re-read, after a delete)
+// ends the wait cursor, and the read that was due never goes out.
+TEST_F(MorSheetTest, ClosingDuringTheWaitBeforeAReadEndsTheWaitCursor) {
+    enum class Before { Opening, Reread, Delete };
+    for (const Before before : {Before::Opening, Before::Reread, Before::Delete}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        m_Sim->ClearReceived();
+        auto sheet = std::make_unique<CESPSheet>("Error memory", nullptr, 0);
+        int begun = CallCount(m_Ui.Calls(), "BeginWaitCursor");
+        std::vector<SheetStep> steps;
+        if (before != Before::Opening) {
+            steps.push_back(
+                {ReadDone(*sheet), [&] {
+                     begun = CallCount(m_Ui.Calls(), "BeginWaitCursor");
+                     Button(*sheet, before == Before::Reread ? kCmdRereadErrors : kCmdDeleteErrors)->click();
+                 }});
+        }
+        steps.push_back({[&] { return CallCount(m_Ui.Calls(), "BeginWaitCursor") == begun + 1; },
+                         [&] {
+                             ASSERT_EQ(m_Ui.WaitCursorDepth(), 1) << "the wait before the read";
+                             sheet->accept();
+                         }});
+        RunSheet(*sheet, steps);
+        EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+        const auto reads = [&] {
+            const auto received = m_Sim->ReceivedTelegrams();
+            return std::count_if(received.begin(), received.end(),
+                                 [](const auto& t) { return t.service == 0x21; });
+        };
+        const auto readsAtClose = reads();
+        EXPECT_EQ(readsAtClose, before == Before::Opening ? 0 : 1);
+        QElapsedTimer pumped;
+        pumped.start();
+        while (pumped.elapsed() < 500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(reads(), readsAtClose) << "no read after the close";
+        sheet.reset();
+        EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+    }
+}
+
+// An empty log shows only the no-errors page: the error document names no error and starts nothing.
+TEST_F(MorSheetTest, ErrorDocumentOfAnEmptyLogStartsNothing) {
+    m_Sim->SetMorErrorRecords({});
+    std::filesystem::create_directory(Path("documents"));
+    std::ofstream(Path("documents/1MOR_ERR0.pdf")) << "%PDF";
+    CESPSheet sheet("Error memory", nullptr, 0);
+    RunSheet(sheet, {{ReadDone(sheet), [&] {
+                          ASSERT_EQ(TransferText(sheet), kNoErrors);
+                          Button(sheet, kCmdErrorDocument)->click();
+                      }}});
+    EXPECT_TRUE(m_Ui.LaunchedDocuments().empty());
+    EXPECT_TRUE(m_Ui.MessageTexts().empty());
     EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
 

@@ -8,7 +8,12 @@
 #include "Telegrams.h"
 
 #include <QDialog>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
 
 namespace flashtest {
 namespace {
@@ -75,7 +80,8 @@ TEST_F(FlashDialog, ProgramsAnImageAfterSavingTheAngleBlocksAndReadsItBackEqual)
     const auto reconnect = m_MainWindow.WaitFor(WM_RECONNECT_LATER, 5s);
     ASSERT_TRUE(reconnect);
     EXPECT_EQ(reconnect->wParam, 3000u);
-    // The angle blocks in their order, then the download and the transfer exit.
+    // The memory areas for the file's check, the angle blocks in their order, then the download and
+    // the transfer exit.
     std::vector<std::vector<BYTE>> blocks;
     for (const auto& telegram : TelegramsOf({0xA0})) {
         blocks.push_back({telegram[2], telegram[3]});
@@ -85,8 +91,10 @@ TEST_F(FlashDialog, ProgramsAnImageAfterSavingTheAngleBlocksAndReadsItBackEqual)
     download.push_back({0x01, 0x37, 0x38});
     EXPECT_EQ(TelegramsOf({0x34, 0x36, 0x31, 0x37}), download);
     const std::vector<BYTE> services = ServicesOnTheLine();
+    ASSERT_GE(services.size(), 6u);
+    EXPECT_EQ(services[0], 0x21);
     EXPECT_EQ(std::count(services.begin(), services.end(), 0xA0), 4);
-    EXPECT_EQ(services[4], 0x34);
+    EXPECT_EQ(services[5], 0x34);
     EXPECT_EQ(services.back(), 0x37);
     const auto flash = m_Sim->FlashAreas();
     const IntelHexRead programmed = ReadIntelHex(image);
@@ -117,7 +125,7 @@ TEST_F(FlashDialog, RefusedSegmentCheckIsAnInvalidChecksumAndNeverSuccess) {
 
     EXPECT_EQ(run.result, QDialog::Rejected);
     EXPECT_FALSE(run.programmed);
-    EXPECT_TRUE(ShownText(10039));
+    EXPECT_TRUE(ShownText(10039)) << ::testing::PrintToString(m_Ui.MessageTexts());
     EXPECT_TRUE(ShownText(10009));
     EXPECT_FALSE(ShownText(10001));
     EXPECT_FALSE(ReconnectRequested());
@@ -149,26 +157,52 @@ TEST_F(FlashDialog, DroppedLineEndsTheDialogWithTheLinkFailureAndNoSuccess) {
     EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
 
+// The Intel HEX file that objcopy makes of `size` bytes placed at `address`.
+std::string Objcopy(DWORD address, std::size_t size) {
+    QTemporaryDir folder;
+    const QString binary = folder.filePath("image.bin");
+    const QString hex = folder.filePath("image.hex");
+    std::ofstream(binary.toStdString(), std::ios::binary) << std::string(size, '\x5A');
+    const int exit = QProcess::execute("objcopy", {"-I", "binary", "-O", "ihex", "--change-addresses",
+                                                   QString::number(address), binary, hex});
+    EXPECT_EQ(exit, 0) << "objcopy";
+    std::ifstream in(hex.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string SixJumps() {
+    std::string text;
+    for (int i = 0; i < 6; ++i) {
+        text += ":0280000011224B\r\n:020000021000EC\r\n";
+    }
+    return text + kHexEndRecord;
+}
+
 struct RefusedFile {
     const char* name;
-    std::string text;
+    std::string (*text)();
     UINT textId;        // shown on its own, or 0
     const char* detail; // in the refusal, or empty
 };
 
 class FlashDialogRefusedFile : public FlashDialog, public ::testing::WithParamInterface<RefusedFile> {};
 
+// The controller runs its application, which would have its angle blocks read first: a refused
+// file sends nothing at all.
 TEST_P(FlashDialogRefusedFile, IsRefusedBeforeAnythingIsSent) {
-    BootBlockOnly();
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
     const RefusedFile& file = GetParam();
-    m_Ui.QueueOpenFileName(WriteFile("bad.hex", file.text));
+    m_Ui.QueueOpenFileName(WriteFile("bad.hex", file.text()));
     m_Ui.QueueOpenFileName(std::nullopt);
 
     const DialogRun run = Run(kFlashModeWrite);
 
     EXPECT_EQ(run.result, QDialog::Rejected);
-    EXPECT_TRUE(ServicesOnTheLine().empty());
+    EXPECT_TRUE(ServicesOnTheLine().empty()) << ::testing::PrintToString(ServicesOnTheLine());
     EXPECT_EQ(m_Ui.OpenRequests().size(), 2u);
+    EXPECT_TRUE(g_ControllerAppPresent) << "the controller's program is untouched";
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
     if (file.textId != 0) {
         EXPECT_TRUE(ShownText(file.textId));
     }
@@ -181,23 +215,96 @@ TEST_P(FlashDialogRefusedFile, IsRefusedBeforeAnythingIsSent) {
     }
 }
 
-std::string SixJumps() {
-    std::string text;
-    for (int i = 0; i < 6; ++i) {
-        text += ":0280000011224B\r\n:020000021000EC\r\n";
-    }
-    return text + kHexEndRecord;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Files, FlashDialogRefusedFile,
-    ::testing::Values(RefusedFile{"BadChecksum", ":0280000011224B\r\n:0280000011224C\r\n:00000001FF", 0,
-                                  "Line 2: the checksum of the line is wrong."},
-                      RefusedFile{"CutOff", ":0280000011224B\r\n:028000", 0,
-                                  "Line 2: the last line has no line end"},
-                      RefusedFile{"TooManyJumps", SixJumps(), 10073, "Line 12: too many address jumps."},
-                      RefusedFile{"TooLong", std::string(0x40001, '0'), 10004, ""}),
+    ::testing::Values(
+        RefusedFile{"BadChecksum",
+                    [] { return std::string(":0280000011224B\r\n:0280000011224C\r\n:00000001FF"); }, 0,
+                    "Line 2: the checksum of the line is wrong."},
+        RefusedFile{"CutOff", [] { return std::string(":0280000011224B\r\n:028000"); }, 0,
+                    "Line 2: the last line has no line end"},
+        RefusedFile{"TooManyJumps", SixJumps, 10073, "Line 12: too many address jumps."},
+        RefusedFile{"TooLong", [] { return std::string(0x40001, '0'); }, 10004, ""},
+        RefusedFile{"Type06",
+                    [] { return std::string(":0280000011224B\r\n:020000061122C5\r\n:00000001FF\r\n"); }, 0,
+                    "Line 2: the record type cannot be programmed"},
+        RefusedFile{"ObjcopyAbove1MiB", [] { return Objcopy(0x108000, 40); }, 0,
+                    "Line 1: the record type cannot be programmed"},
+        RefusedFile{"OnlyTheEndRecord", [] { return std::string(":00000001FF\r\n"); }, 0,
+                    "the file holds no data to program"},
+        RefusedFile{"OnlyAJumpAndTheEnd", [] { return std::string(":020000021000EC\r\n:00000001FF\r\n"); }, 0,
+                    "the file holds no data to program"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Addresses are checked against the areas the controller names; the areas are read for that,
+// nothing else goes out.
+TEST_F(FlashDialog, FileOutsideTheMemoryAreasIsRefusedBeforeTheErase) {
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
+    struct Case {
+        DWORD address;
+        std::size_t size;
+        const char* detail;
+    };
+    for (const Case& c :
+         {Case{0x20000, 16, "Line 2: the data lie outside"}, Case{0x8000, 0x50, "Line 5: the data lie"},
+          Case{0x7FF0, 0x20, "Line 1: the data lie"}}) {
+        m_Sim->ClearReceived();
+        m_Ui.ClearRecord();
+        m_Ui.QueueOpenFileName(WriteFile("outside.hex", Objcopy(c.address, c.size)));
+        m_Ui.QueueOpenFileName(std::nullopt);
+
+        EXPECT_EQ(Run(kFlashModeWrite).result, QDialog::Rejected);
+
+        EXPECT_EQ(ServicesOnTheLine(), std::vector<BYTE>{0x21}) << c.address;
+        EXPECT_TRUE(g_ControllerAppPresent);
+        const auto texts = m_Ui.MessageTexts();
+        ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+        EXPECT_NE(texts[0].find(c.detail), std::string::npos) << texts[0];
+        EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+    }
+    EXPECT_EQ(m_Sim->FlashAreas()[0].bytes[0], static_cast<BYTE>(kArea1 * 7 + 3)) << "not erased";
+}
+
+// objcopy's file with line feeds for line ends, blank lines after its end and its start address
+// record programs the controller.
+TEST_F(FlashDialog, ProgramsAnObjcopyFileWithLineFeedsAndBlankLinesAtTheEnd) {
+    BootBlockOnly();
+    std::string text;
+    for (const char c : Objcopy(kArea1, kArea1Size)) {
+        if (c != '\r') {
+            text += c;
+        }
+    }
+    ASSERT_NE(text.find(":04000003"), std::string::npos) << text;
+    m_Ui.QueueOpenFileName(WriteFile("objcopy.hex", text + "\n\n"));
+
+    const DialogRun run = Run(kFlashModeWrite);
+
+    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_TRUE(run.programmed);
+    EXPECT_EQ(m_Sim->FlashAreas()[0].bytes, std::vector<BYTE>(kArea1Size, 0x5A));
+}
+
+// A download refused after the erase leaves the controller without its program: the program no
+// longer takes it for one that runs its application.
+TEST_F(FlashDialog, FailedDownloadLeavesTheApplicationAbsent) {
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
+    m_Sim->SetFault({sim::FaultKind::Refuse, 0x36});
+    m_Ui.QueueOpenFileName(WriteFile("image.hex", ImageText()));
+    m_Ui.QueueAnswer(MsgAnswer::Ok);
+    m_Ui.QueueAnswer(MsgAnswer::No); // no retry
+
+    const DialogRun run = Run(kFlashModeWrite);
+
+    EXPECT_EQ(run.result, QDialog::Rejected);
+    EXPECT_FALSE(run.programmed);
+    EXPECT_FALSE(g_ControllerAppPresent);
+    EXPECT_TRUE(ShownText(10009));
+    EXPECT_FALSE(ShownText(10001));
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
 
 TEST_F(FlashDialog, ReadBackRefusesAMemoryMapWithoutAreas) {
     m_Sim->SetFlashAreas({});

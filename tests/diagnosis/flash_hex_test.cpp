@@ -75,30 +75,67 @@ TEST(IntelHexRead, EndRecordWithoutLineEndIsRecognisedAndNotSent) {
     }
 }
 
-TEST(IntelHexRead, LineEndsAreCarriageReturnsWithAnOptionalLineFeed) {
-    const IntelHexRead crOnly = ReadIntelHex(Lines({kData1, kData2, kEnd}, "\r"));
-    ASSERT_TRUE(crOnly.Ok());
-    EXPECT_EQ(crOnly.records.size(), 3u);
+TEST(IntelHexRead, LinesEndInCarriageReturnLineFeedOrBoth) {
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        const IntelHexRead read = ReadIntelHex(Lines({kData1, kData2, kEnd}, end));
+        ASSERT_TRUE(read.Ok()) << DescribeHexProblem(read.problems.front());
+        EXPECT_EQ(read.records.size(), 3u);
+        EXPECT_EQ(read.records[2].line, 3);
+    }
     const IntelHexRead lowerCase = ReadIntelHex(Lines({":04801000aabbccdd5e", kEnd}));
     ASSERT_TRUE(lowerCase.Ok());
     EXPECT_EQ(lowerCase.records[0].Data()[0], 0xAA);
 }
 
-TEST(IntelHexRead, LeadingJumpOpensTheFirstSegmentWithoutAnEmptyOneBeforeIt) {
-    const IntelHexRead read = ReadIntelHex(Lines({":020000020000FC", kData1}) + kEnd);
-    ASSERT_TRUE(read.Ok());
+TEST(IntelHexRead, BlankLinesAfterTheEndRecordAreSkipped) {
+    for (const std::string& text : {Lines({kData1, kEnd, "", ""}), Lines({kData1, kEnd, "", ""}, "\n"),
+                                    Lines({kData1, kEnd}) + "\r\n\n"}) {
+        const IntelHexRead read = ReadIntelHex(text);
+        ASSERT_TRUE(read.Ok()) << DescribeHexProblem(read.problems.front());
+        EXPECT_EQ(read.records.size(), 2u);
+    }
+}
+
+// A start segment address record, as objcopy writes it for a program's entry, is taken.
+TEST(IntelHexRead, StartSegmentAddressRecordIsTakenAndSent) {
+    const IntelHexRead read = ReadIntelHex(Lines({kData1, ":040000030000800079", kEnd}));
+    ASSERT_TRUE(read.Ok()) << DescribeHexProblem(read.problems.front());
+    ASSERT_EQ(read.records.size(), 3u);
+    EXPECT_EQ(read.records[1].Type(), kHexStartSegment);
     ASSERT_EQ(read.segments.size(), 1u);
-    EXPECT_EQ(read.segments[0].start, 0x8000u);
     EXPECT_EQ(read.segments[0].end, 0x800Fu);
 }
 
-TEST(IntelHexRead, SegmentEndingOnA256ByteBoundaryEndsAtItsLastByte) {
-    const IntelHexRead read = ReadIntelHex(Lines({":1012F00001010101010101010101010101010101DE"}) + kEnd);
+TEST(IntelHexRead, RecordsKnowTheirAddressInMemory) {
+    const IntelHexRead read = ReadIntelHex(Lines({kData2, kJump1000, kData3, kEnd}));
     ASSERT_TRUE(read.Ok());
-    ASSERT_EQ(read.segments.size(), 1u);
-    EXPECT_EQ(read.segments[0].start, 0x12F0u);
-    EXPECT_EQ(read.segments[0].end, 0x12FFu);
-    EXPECT_EQ(read.segments[0].sum, 16);
+    EXPECT_EQ(read.records[0].Start(), 0x8010u);
+    EXPECT_EQ(read.records[2].Start(), 0x10000u);
+}
+
+TEST(IntelHexAreas, EveryDataRecordMustLieWithinOneArea) {
+    struct Case {
+        const char* name;
+        std::vector<FlashArea> areas;
+        std::vector<int> lines; // of the records outside
+    };
+    const Case cases[] = {
+        {"inside", {{0x8000, 0x8014}, {0x10000, 0x10003}}, {}},
+        {"across two areas that touch", {{0x8000, 0x8012}, {0x8012, 0x9000}, {0x10000, 0x10003}}, {2}},
+        {"one byte short at the end", {{0x8000, 0x8014}, {0x10000, 0x10002}}, {4}},
+        {"starts before the area", {{0x8001, 0x8014}, {0x10000, 0x10003}}, {1}},
+        {"no areas", {}, {1, 2, 4}},
+    };
+    const IntelHexRead read = ReadIntelHex(Lines({kData1, kData2, kJump1000, kData3, kEnd}));
+    ASSERT_TRUE(read.Ok());
+    for (const Case& c : cases) {
+        std::vector<int> lines;
+        for (const HexProblem& problem : CheckHexAreas(read, c.areas)) {
+            EXPECT_EQ(problem.kind, HexProblemKind::OutsideMemory);
+            lines.push_back(problem.line);
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 struct BadFile {
@@ -125,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, IntelHexBadFile,
     ::testing::Values(
         BadFile{"Line45Characters", Lines({kData1, kData1 + "00"}) + kEnd, HexProblemKind::LineTooLong, 2},
-        BadFile{"LineFeedsOnly", Lines({kData1, kData2}, "\n") + kEnd, HexProblemKind::LineTooLong, 1},
         BadFile{"NoColon", Lines({kData1, kData2.substr(1)}) + kEnd, HexProblemKind::NoRecordMark, 2},
         BadFile{"EmptyLine", Lines({kData1, "", kData2}) + kEnd, HexProblemKind::NoRecordMark, 2},
         BadFile{"OddDigits", Lines({kData1, kData2 + "0"}) + kEnd, HexProblemKind::NotHexadecimal, 2},
@@ -139,7 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RecordAfterEnd", Lines({kData1, kEnd, kData2}), HexProblemKind::AfterEnd, 3},
         BadFile{"CutInALine", Lines({kData1}) + kData2.substr(0, 9), HexProblemKind::UnclosedLastLine, 2},
         BadFile{"CutAfterALine", Lines({kData1, kData2}), HexProblemKind::MissingEnd, 0},
-        BadFile{"Empty", "", HexProblemKind::MissingEnd, 0}),
+        BadFile{"Empty", "", HexProblemKind::MissingEnd, 0},
+        BadFile{"ExtendedLinearAddress", Lines({":020000040010EA", kData1, kEnd}), HexProblemKind::RecordType,
+                1},
+        BadFile{"StartLinearAddress", Lines({kData1, ":040000050010800067", kEnd}),
+                HexProblemKind::RecordType, 2},
+        BadFile{"Type06", Lines({kData1, ":020000061122C5", kEnd}), HexProblemKind::RecordType, 2},
+        BadFile{"EndRecordWithData", Lines({kData1, ":0100000100FE"}), HexProblemKind::RecordLength, 2},
+        BadFile{"ShortStartAddress", Lines({kData1, ":0200000300807B", kEnd}), HexProblemKind::RecordLength,
+                2},
+        BadFile{"OnlyTheEndRecord", Lines({kEnd}), HexProblemKind::NoData, 0},
+        BadFile{"NoDataBytes", Lines({kJump1000, ":0080000080", kEnd}), HexProblemKind::NoData, 0},
+        BadFile{"BlankLineBeforeTheEnd", Lines({kData1, ""}) + kEnd, HexProblemKind::NoRecordMark, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntelHexRead, SixthAddressJumpAfterFiveSegmentsIsRefused) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,15 @@ TEST(FlashMemoryMap, ImpossibleAreasAreInvalid) {
         {"75000 bytes", {{0x8000, 0x8000 + 75'000}}, true},
         {"75001 bytes", {{0x8000, 0x8000 + 75'001}}, false},
         {"end before start", {{0x9000, 0x8000}}, false},
+        {"empty area", {{0x8000, 0x9000}, {0x9000, 0x9000}}, false},
         {"beyond 1 MiB", {{0xFFF00, 0x100100}}, false},
+        {"up to 1 MiB", {{0xFFF00, 0x100000}}, true},
+        {"six address ranges",
+         {{0x0FFF0, 0x10010}, {0x1FFF0, 0x20010}, {0x30000, 0x30020}, {0x40000, 0x40020}},
+         true},
+        {"seven address ranges: five areas, two crossing a page",
+         {{0x0FFF0, 0x10010}, {0x1FFF0, 0x20010}, {0x30000, 0x30020}, {0x40000, 0x40020}, {0x50000, 0x50020}},
+         false},
     };
     for (const Case& c : cases) {
         const std::vector<BYTE> answer = MapAnswer(c.areas);
@@ -99,9 +108,46 @@ TEST(FlashReadBackText, AreaAboveTheFirst64KiBGetsItsSegmentFirst) {
     EXPECT_EQ(readBack.Text().substr(0, 17), ":020000021000EC\r\n");
 }
 
-TEST(FlashReadBackText, LastReadOfAnAreaMayReachPastItsEnd) {
+TEST(FlashReadBackText, LastReadOfAnAreaMayReachPastItsEndButTheFileDoesNot) {
     CFlashReadBack readBack({{0x8000, 0x8030}});
     EXPECT_EQ(ReadAll(readBack), (std::vector<DWORD>{0x8000, 0x8020}));
+    EXPECT_EQ(readBack.Text(), ":10800000000102030405060708090A0B0C0D0E0FF8\r\n"
+                               ":10801000101112131415161718191A1B1C1D1E1FE8\r\n"
+                               ":10802000202122232425262728292A2B2C2D2E2FD8\r\n"
+                               ":00000001FF");
+}
+
+// Whatever the areas, the file names each of their addresses once and no other, and the
+// download reads it.
+TEST(FlashReadBackText, FileCoversExactlyTheAreasAndTheDownloadTakesIt) {
+    const std::vector<std::vector<FlashArea>> maps = {
+        {{0xFFFF0, 0x100000}},
+        {{0xFFFE8, 0x100000}},
+        {{0x0FFF8, 0x10018}},
+        {{0x0FFF0, 0x10010}, {0x1FFF0, 0x20010}, {0x30000, 0x30020}, {0x40000, 0x40020}},
+    };
+    for (const auto& areas : maps) {
+        SCOPED_TRACE(std::to_string(areas.front().start));
+        CFlashReadBack readBack(areas);
+        ReadAll(readBack);
+        ASSERT_TRUE(readBack.Done());
+        const IntelHexRead read = ReadIntelHex(readBack.Text());
+        ASSERT_TRUE(read.Ok()) << DescribeHexProblem(read.problems.front());
+        EXPECT_TRUE(CheckHexAreas(read, areas).empty());
+        std::set<DWORD> named;
+        for (const HexRecord& record : read.records) {
+            for (DWORD i = 0; record.Type() == kHexData && i < record.Count(); ++i) {
+                EXPECT_TRUE(named.insert(record.Start() + i).second) << "named twice: " << record.Start() + i;
+            }
+        }
+        std::set<DWORD> inAreas;
+        for (const FlashArea& area : areas) {
+            for (DWORD address = area.start; address < area.end; ++address) {
+                inAreas.insert(address);
+            }
+        }
+        EXPECT_EQ(named, inAreas);
+    }
 }
 
 TEST(FlashReadBackText, ShortAnswerIsRefusedAndNothingAppended) {

@@ -74,6 +74,29 @@ TEST_F(LiveValuesTest, KelmOutputsAreSwitchedOneFrameAChange) {
     });
 }
 
+// A refused frame is shown once, the output counts as off and the next click sends again.
+TEST_F(LiveValuesTest, KelmRefusedOutputIsShownAndCountsAsOff) {
+    StartController(sim::Family::Kelm);
+    Connect();
+    CSetOutputsKelmDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+        Click(dialog, 1021);
+        ASSERT_TRUE(WaitUntil([&] { return !m_ui.MessageTexts().empty(); }));
+        EXPECT_FALSE(IsChecked(dialog, 1021));
+        EXPECT_FALSE(IsEnabled(dialog, 1034));
+        EXPECT_EQ(g_OutputKind, kNoOutput);
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+        m_sim->ClearFaults();
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 2; }));
+        EXPECT_EQ(g_OutputKind, 2);
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(),
+              std::vector<std::string>{"Unable to set output! \n Please reduce speed first!"});
+}
+
 TEST_F(LiveValuesTest, KelmSetOutputsForwardALostLink) {
     StartController(sim::Family::Kelm);
     Connect();

@@ -123,6 +123,43 @@ TEST_F(LiveValuesTest, MorOutputRefusedByTheControllerIsForgotten) {
     });
 }
 
+// A refused command or state query: one box, the output counts as off, the link is free and the
+// dialog goes on working.
+TEST_F(LiveValuesTest, MorRefusedOutputCommandLeavesTheDialogUsable) {
+    StartController(sim::Family::Mor);
+    Connect();
+    const std::string refused = "Unable to set output! \n Please reduce speed first!";
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+        Click(dialog, 1015);
+        ASSERT_TRUE(WaitUntil([&] { return !m_ui.MessageTexts().empty(); }));
+        EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{refused});
+        EXPECT_FALSE(IsChecked(dialog, 1015));
+        EXPECT_EQ(g_OutputKind, kNoOutput);
+        EXPECT_FALSE(IsEnabled(dialog, 1026));
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+        const std::size_t polls = Requests(0x21).size();
+        ASSERT_TRUE(WaitUntil([&] { return Requests(0x21).size() > polls + 3; })) << "the link is free";
+
+        m_sim->ClearFaults();
+        Click(dialog, 1015);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 2; })) << "the next click sends";
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.WaitCursorDepth() == 0; }));
+        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 2; })) << "the state query";
+        EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}));
+        EXPECT_FALSE(IsChecked(dialog, 1015));
+        EXPECT_EQ(g_OutputKind, kNoOutput);
+        const std::size_t commands = Requests(kIoControl).size();
+        Pump(4000ms);
+        EXPECT_EQ(Requests(kIoControl).size(), commands) << "nothing is kept on: no further query";
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
 TEST_F(LiveValuesTest, MorSetOutputsShowThePressures) {
     StartController(sim::Family::Mor);
     Connect();
