@@ -10,6 +10,12 @@ namespace {
 
 constexpr char kTab = '\t';
 
+// Parameter names by text id.
+constexpr UINT kMorNameBelow1000 = 11599;
+constexpr UINT kMorNameFrom1000 = 11600;
+constexpr int kFirstUpperKey = 1000;
+constexpr UINT kKelmNameBase = 13050;
+
 // Error types own 50 keys each from 2110 on.
 constexpr int kFirstErrorKey = 2110;
 constexpr int kErrorKeysPerType = 50;
@@ -103,6 +109,13 @@ std::optional<std::string> DecodeParameterFile(std::span<const BYTE> bytes) {
         return std::nullopt;
     }
     return Cp1252ToUtf8(text);
+}
+
+UINT ParameterNameTextId(int key, int textOffset, std::size_t position, bool mor) {
+    if (!mor) {
+        return kKelmNameBase + static_cast<UINT>(position);
+    }
+    return (key < kFirstUpperKey ? kMorNameBelow1000 : kMorNameFrom1000) + textOffset;
 }
 
 UINT ErrorGroupTextId(int key) {

@@ -7,6 +7,7 @@
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
+#include "Menus.h"
 #include "TextServer.h"
 #include "WindowsServices.h"
 
@@ -236,12 +237,35 @@ TEST_F(MainWindowTest, MenuPromptsShowInTheStatusBar) {
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Closes the application")) << "a popup leaves it";
         window.OnMenuSelect(0xF060, 0);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Closes the application")) << "a system command too";
-        window.OnMenuSelect(ID_MISUSE, 0);
-        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString()) << "no text for the misuse item";
+        window.OnMenuSelect(ID_ACCEL_HIDDEN, 0);
+        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString()) << "a command without a text empties it";
         window.OnMenuSelect(ID_CONNECT, 0);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Connect the diagnosis software to the MOR"));
         window.OnMenuSelect(0, 0xFFFF);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString()) << "a closed menu empties it";
+    });
+}
+
+// Also the commands above the language texts (save language, misuse, address) show their own text.
+TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesHasAPrompt) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([](CDiagnosisDlg& window) {
+        CLedStatusBar& bar = *window.StatusBar();
+        for (const MenuDef* menu : {&MorMenu(), &KelmMenu()}) {
+            for (const MenuPopupDef& popup : menu->popups) {
+                for (const MenuItemDef& item : popup.items) {
+                    if (item.command == 0) {
+                        continue;
+                    }
+                    window.OnMenuSelect(item.command, 0);
+                    const QString prompt = bar.Text(kStatusPartPrompt);
+                    EXPECT_FALSE(prompt.isEmpty()) << item.text;
+                    EXPECT_NE(prompt, QString(kDefaultText)) << item.text;
+                }
+            }
+        }
+        window.OnMenuSelect(ID_SAVE_LANGUAGE, 0);
+        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Saves the modified texts as a language file"));
     });
 }
 
