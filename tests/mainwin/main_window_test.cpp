@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesHasAPrompt) {
             }
         }
         window.OnMenuSelect(ID_SAVE_LANGUAGE, 0);
-        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Saves the modified texts as a language file"));
+        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Saves the texts as a language file"));
     });
 }
 
