@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <functional>
 
@@ -70,6 +71,21 @@ void PrintTo(const StartCase& c, std::ostream* out) {
 
 class StartUpTest : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
 
+// The built-in texts of a configuration made earlier, chosen or never changed, start silently.
+class LaterStartTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LaterStartTest, WithTheBuiltInTextsShowsNoMessage) {
+    StartController(sim::Family::Mor);
+    std::strcpy(g_LanguageName, GetParam());
+    WriteConfiguration();
+    ResetGlobals();
+    RunProgram({}, [](CDiagnosisDlg&) {});
+    EXPECT_TRUE(WindowRan());
+    EXPECT_FALSE(Contains(Messages(), kTextResourcesNotLoaded)) << ::testing::PrintToString(Messages());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LaterStartTest, ::testing::Values("", "default (english)"));
+
 TEST_P(StartUpTest, Outcome) {
     const StartCase& c = GetParam();
     StartController(sim::Family::Mor);
@@ -94,6 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A new configuration file names no language: the built-in texts are used.
         StartCase{"FirstStart", {}, nullptr, true, IDR_MENU_MOR, kTextResourcesNotLoaded, nullptr},
+        // A language file that does not load is told at every start.
+        StartCase{"NamedLanguageWithoutItsFile",
+                  {},
+                  [](MainWindowTest& t) {
+                      std::strcpy(g_LanguageName, "Deutsch");
+                      g_LanguageNumber = 49;
+                      t.WriteConfiguration();
+                      ResetGlobals();
+                  },
+                  true,
+                  IDR_MENU_MOR,
+                  kTextResourcesNotLoaded,
+                  nullptr},
         StartCase{"MissingDataSource",
                   {},
                   [](MainWindowTest& t) {
