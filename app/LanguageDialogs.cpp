@@ -123,6 +123,7 @@ CSelectLanguageDlg::CSelectLanguageDlg(QWidget* parent)
       m_prompt(NewControl<QLabel>(this, kPromptId)) {
     setObjectName("CSelectLanguageDlg");
     setWindowTitle("Select language");
+    m_prompt->setBuddy(m_list); // the prompt's '&' marks the list's mnemonic, as on a dialog template
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_prompt);
     layout->addWidget(m_list);

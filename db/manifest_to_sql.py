@@ -11,6 +11,11 @@ TYPE_STRING, TYPE_MAP, TYPE_BIT, TYPE_CURVE, TYPE_BLOCK = 10, 12, 13, 14, 15
 MOR_FIXED_NUMERIC_REFS = {330, 331}
 MOR_FIXED_STRING_REFS = {2}
 
+# Name text offsets (text 11600 + offset) of the generated keys of 1000 and above: the seven fields
+# of a CAN message and the 29 keys of an error type, each set sharing its page's label texts.
+CAN_FIELD_TEXT = 342
+ERROR_FIELD_TEXT = 263
+
 # Check box n of an error type: (offset of its mask parameter, bit).
 ERROR_BOX_BITS = ([(4, b) for b in range(7)] + [(3, b) for b in range(7)] + [(6, b) for b in range(4)]
                   + [(4, 7), (4, 8), (3, 7), (3, 8)])
@@ -65,15 +70,17 @@ def add_number(family, key, parent, data_type, alias, fmt, decimals, minimum, ma
     family.numbers[key] = (float(value), float(minimum), float(maximum), int(fmt), int(decimals))
 
 
-def add_can(family, block, first, alias, identifier, enabled):
+def add_can(family, block, first, alias, identifier, enabled, options):
+    """The members are named by the texts of the CAN pages' field labels, the enable flag by its options."""
     family.add_description(block, 0, TYPE_BLOCK, alias, {}, 16)
     rows = [("Identifier", 6, 1, 0, 0, 536870911, identifier), ("BitMask", 6, 1, 0, 0, 4294967295, 536870911),
             ("Scaling", 4, 25, 4, 0, 6.5535, 0.0039), ("BlockLength", 1, 1, 0, 1, 64, 16),
             ("Offset", 1, 1, 0, 0, 63, 8), ("Raster", 4, 2, 0, 10, 5000, 100),
             ("MessageLength", 1, 1, 0, 1, 8, 8), ("Enabled", 1, 1, 0, 0, 1, enabled)]
     for offset, (name, data_type, fmt, decimals, minimum, maximum, value) in enumerate(rows):
+        text = options if offset == len(rows) - 1 else {"text": CAN_FIELD_TEXT + offset}
         add_number(family, first + offset, block, data_type, alias + name, fmt, decimals, minimum, maximum,
-                   value, {})
+                   value, text)
 
 
 def add_error_types(family, first_block, first_key, count):
@@ -81,15 +88,18 @@ def add_error_types(family, first_block, first_key, count):
         block, base = first_block + t, first_key + 50 * t
         family.add_description(block, 0, TYPE_BLOCK, f"ErrorType{t + 1:02d}", {}, 9)
         prefix = f"Error{t + 1:02d}"
-        add_number(family, base + 0, block, 1, prefix + "ForwardFilter", 5, 1, 0, 25.5, 1.0 + (t % 5) * 0.5, {})
-        add_number(family, base + 1, block, 1, prefix + "BackwardFilter", 5, 1, 0, 25.5, 2.0, {})
-        add_number(family, base + 2, block, 1, prefix + "ProtectionFilter", 5, 1, 0, 25.5, 1.0, {})
-        add_number(family, base + 3, block, 4, prefix + "ProtectionMask", 1, 0, 0, 511, 0x001 | (0x004 * (t % 3 == 0)), {})
-        add_number(family, base + 4, block, 4, prefix + "ReplaceMask", 1, 0, 0, 511, 0x011, {})
-        add_number(family, base + 5, block, 1, prefix + "BackCount", 1, 0, 0, 255, 10, {})
-        add_number(family, base + 6, block, 1, prefix + "Handling", 1, 0, 0, 15, 0x05, {})
+        text = lambda n: {"text": ERROR_FIELD_TEXT + n}
+        add_number(family, base + 0, block, 1, prefix + "ForwardFilter", 5, 1, 0, 25.5, 1.0 + (t % 5) * 0.5, text(0))
+        add_number(family, base + 1, block, 1, prefix + "BackwardFilter", 5, 1, 0, 25.5, 2.0, text(1))
+        add_number(family, base + 2, block, 1, prefix + "ProtectionFilter", 5, 1, 0, 25.5, 1.0, text(2))
+        add_number(family, base + 3, block, 4, prefix + "ProtectionMask", 1, 0, 0, 511, 0x001 | (0x004 * (t % 3 == 0)),
+                   text(3))
+        add_number(family, base + 4, block, 4, prefix + "ReplaceMask", 1, 0, 0, 511, 0x011, text(4))
+        add_number(family, base + 5, block, 1, prefix + "BackCount", 1, 0, 0, 255, 10, text(5))
+        add_number(family, base + 6, block, 1, prefix + "Handling", 1, 0, 0, 15, 0x05, text(6))
         for n, (mask, bit) in enumerate(ERROR_BOX_BITS):
-            family.add_description(base + 7 + n, base + mask, TYPE_BIT, f"{prefix}Box{n:02d}", {"bit": bit}, 0)
+            family.add_description(base + 7 + n, base + mask, TYPE_BIT, f"{prefix}Box{n:02d}",
+                                   {"bit": bit, **text(7 + n)}, 0)
 
 
 def add_curve(family, key, parent, alias, n, formats, decimals, limits, lists, options):
@@ -143,9 +153,9 @@ def parse(path):
                               list(map(int, args[7:10])), list(map(float, args[10:16])), args[16:19], options)
                 elif kind == "reserve":
                     for key in range(int(args[0]), int(args[1]) + 1):
-                        add_number(mor, key, 0, 1, f"Reserve{key}", 1, 0, 0, 255, 0, {})
+                        add_number(mor, key, 0, 1, f"Reserve{key}", 1, 0, 0, 255, 0, dict(options))
                 elif kind == "can":
-                    add_can(mor, int(args[0]), int(args[1]), args[2], int(args[3]), int(args[4]))
+                    add_can(mor, int(args[0]), int(args[1]), args[2], int(args[3]), int(args[4]), options)
                 elif kind == "errors":
                     add_error_types(mor, *map(int, args[:3]))
                 elif kind == "kelm":

@@ -11,7 +11,25 @@
 #include "TextServer.h"
 #include "UiServices.h"
 
+#include <cstring>
+#include <filesystem>
 #include <new>
+
+namespace {
+
+// The working directory holds no configuration file yet: this start makes one of defaults.
+bool IsNewConfiguration() {
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
+    return !error && !std::filesystem::exists(cwd.string() + kConfigFileName, error);
+}
+
+// The configuration names a language file rather than the built-in texts.
+bool NamesLanguageFile() {
+    return g_LanguageName[0] != '\0' && std::strstr(g_LanguageName, "default") == nullptr;
+}
+
+} // namespace
 
 CDiagnosisApp::CDiagnosisApp(std::vector<std::string> args, const QString& instanceFolder)
     : m_args(std::move(args)), m_instance(instanceFolder) {
@@ -33,6 +51,7 @@ BOOL CDiagnosisApp::InitInstance() {
     ApplyCommandLine(m_args);
     if (g_LanguageEditMode)
         Ui().MessageBox(kLanguageGenerationActive);
+    const bool newConfiguration = IsNewConfiguration();
     if (!ReadConfigFile()) {
         Ui().MessageBox(kConfigFileUnreadable);
         return FALSE;
@@ -43,7 +62,9 @@ BOOL CDiagnosisApp::InitInstance() {
         return FALSE;
     }
     if (!g_LanguageEditMode) {
-        if (!g_pTextServer->InitLanguage())
+        // The built-in texts are told once, at the start that makes the configuration; later
+        // only a language file that does not load is.
+        if (!g_pTextServer->InitLanguage() && (newConfiguration || NamesLanguageFile()))
             Ui().MessageBox(kTextResourcesNotLoaded);
     } else if (!RunLanguageGenerationStart()) {
         delete g_pTextServer;

@@ -73,6 +73,16 @@ QString Text(UINT id) {
     return QString::fromStdString(g_pTextServer->LoadText(id));
 }
 
+// The prompt of a menu command: the language's text of a language id, else the built-in text (the
+// text server has none for ids above its range); empty without a built-in text.
+std::string PromptText(UINT id) {
+    if (!g_pTextServer->HasResourceText(id)) {
+        return {};
+    }
+    const bool languageText = id >= kFirstLanguageId && id < kFirstLanguageId + kLanguageSlots;
+    return languageText ? g_pTextServer->LoadText(id) : BuiltInText(id);
+}
+
 } // namespace
 
 CDiagnosisDlg::CDiagnosisDlg(QWidget* parent) : QDialog(parent) {
@@ -301,9 +311,7 @@ void CDiagnosisDlg::OnMenuSelect(UINT item, UINT flags) {
 UINT CDiagnosisDlg::OnSetMessageString(UINT id) {
     const UINT previous = m_nIDLastMessage;
     if (id != 0) {
-        const std::string text =
-            g_pTextServer->HasResourceText(id) ? g_pTextServer->LoadText(id) : std::string();
-        m_statusBar->SetText(kStatusPartPrompt, text);
+        m_statusBar->SetText(kStatusPartPrompt, PromptText(id));
     }
     m_nIDLastMessage = id;
     m_nIDTracking = id;

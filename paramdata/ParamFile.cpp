@@ -34,11 +34,7 @@ constexpr int kFirstOldKeyCorrected = 2460; // keys above, and below 4000, of fi
 constexpr int kLastOldKeyCorrected = 4000;
 constexpr int kFlagWordBits = 63; // bits of a flag word the reader sets or clears
 
-// Names and unit labels by text id.
-constexpr UINT kMorNameBelow1000 = 11599;
-constexpr UINT kMorNameFrom1000 = 11600;
-constexpr int kFirstUpperKey = 1000;
-constexpr UINT kKelmNameBase = 13050;
+// Unit labels by text id.
 constexpr UINT kUnitLabelBase = 12499;
 
 std::string ProgramText(UINT id) {
@@ -152,9 +148,7 @@ BOOL CParamDatabase::AppendParameterLine(const DescriptionRec& d, std::size_t po
     if (const UINT group = ErrorGroupTextId(d.P_Key); group != 0) {
         line += ProgramText(group) + " ";
     }
-    line += ProgramText(!mor                          ? kKelmNameBase + static_cast<UINT>(position)
-                        : d.P_Key < kFirstUpperKey ? kMorNameBelow1000 + d.P_Text
-                                                   : kMorNameFrom1000 + d.P_Text);
+    line += ProgramText(ParameterNameTextId(d.P_Key, d.P_Text, position, mor));
     BYTE unit = 0;
     std::string unitText;
     switch (d.P_DataType) {

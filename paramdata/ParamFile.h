@@ -65,6 +65,10 @@ std::vector<BYTE> EncodeParameterFile(std::string_view text, bool scramble);
 // when the maker's name is not found either way.
 std::optional<std::string> DecodeParameterFile(std::span<const BYTE> bytes);
 
+// The text id of a parameter's name: MOR by the description's text offset (from 11599 below key
+// 1000, from 11600 above), KELM by the description's position in the list.
+UINT ParameterNameTextId(int key, int textOffset, std::size_t position, bool mor);
+
 // The text id of the error type named before the parameters 2110 to 3609, else 0.
 UINT ErrorGroupTextId(int key);
 

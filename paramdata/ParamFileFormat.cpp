@@ -13,6 +13,12 @@ constexpr char kTab = '\t';
 // A refused value longer than this is shown cut.
 constexpr std::size_t kShownValueLength = 60;
 
+// Parameter names by text id.
+constexpr UINT kMorNameBelow1000 = 11599;
+constexpr UINT kMorNameFrom1000 = 11600;
+constexpr int kFirstUpperKey = 1000;
+constexpr UINT kKelmNameBase = 13050;
+
 // Error types own 50 keys each from 2110 on.
 constexpr int kFirstErrorKey = 2110;
 constexpr int kErrorKeysPerType = 50;
@@ -132,6 +138,13 @@ int LineNumberAt(std::string_view text, std::size_t pos) {
         }
     }
     return line;
+}
+
+UINT ParameterNameTextId(int key, int textOffset, std::size_t position, bool mor) {
+    if (!mor) {
+        return kKelmNameBase + static_cast<UINT>(position);
+    }
+    return (key < kFirstUpperKey ? kMorNameBelow1000 : kMorNameFrom1000) + textOffset;
 }
 
 UINT ErrorGroupTextId(int key) {

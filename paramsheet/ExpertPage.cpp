@@ -104,7 +104,7 @@ const PageTable& ExpertPageTable() {
                 {LineKind::CurveRow, 10296, 0, kKmh, 142, 0},
                 {LineKind::CurveRow, 10298, 0, kDegrees, 142, 1},
                 {LineKind::Break},
-                {LineKind::Value, 11742, 1513, kKmh},
+                {LineKind::Value, 11742, 1513, kParameterUnit},
                 {LineKind::Flag, 11821, 1536},
                 {LineKind::Flag, 11822, 1537},
                 {LineKind::Flag, 11802, 1535},

@@ -1220,7 +1220,11 @@ BOOL CParamPage::ReportLineText(const ReportLine& line, std::string* out) const 
         }
         *out += "\r\n" + LoadText(line.label) + "  " + value;
         if (line.unit != 0) {
-            *out += " " + LoadText(line.unit);
+            std::string unit;
+            if (!ReportUnitText(line, &unit)) {
+                return FALSE;
+            }
+            *out += " " + unit;
         }
         return TRUE;
     }
@@ -1244,6 +1248,37 @@ BOOL CParamPage::ReportLineText(const ReportLine& line, std::string* out) const 
         return OwnReportLine(line, out);
     }
     return FALSE;
+}
+
+BOOL CParamPage::ReportUnitText(const ReportLine& line, std::string* unit) const {
+    if (line.unit != kParameterUnit) {
+        *unit = LoadText(line.unit);
+        return TRUE;
+    }
+    int format = 0;
+    if (line.kind == LineKind::CurveRow) {
+        CurveRec curve;
+        if (!g_ParamDatabase.GetCurve(line.key, &curve)) {
+            ShowTextMessage(kTextParameterMissing);
+            return FALSE;
+        }
+        format = AxisFormat(curve, line.axis);
+    } else {
+        const PageField* field = FieldOfControl(line.control);
+        NumValueRec value;
+        if (!field || !g_ParamDatabase.GetNumValue(field->key, &value, nullptr)) {
+            ShowTextMessage(kTextParameterMissing);
+            return FALSE;
+        }
+        format = value.Val_Format;
+    }
+    BYTE code = 0;
+    if (!g_ParamDatabase.GetUnitId(format, &code)) {
+        ShowTextMessage(kTextParameterMissing);
+        return FALSE;
+    }
+    *unit = LoadText(kUnitTextBase + code);
+    return TRUE;
 }
 
 bool CParamPage::FromControls() const {
@@ -1361,7 +1396,11 @@ BOOL CParamPage::CurveRowText(const ReportLine& line, std::string* out) const {
         *out += (i == 0 ? "" : "\t") + texts[i];
     }
     if (line.unit != 0) {
-        *out += "\t" + LoadText(line.unit);
+        std::string unit;
+        if (!ReportUnitText(line, &unit)) {
+            return FALSE;
+        }
+        *out += "\t" + unit;
     }
     return TRUE;
 }

@@ -67,6 +67,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     void BuildRangeTips();
     void CommitLabelEdit();
     void BeginLabelEdit(int ctrlId, UINT textId);
+    // What describes the page.
+    const PageTable& Table() const { return m_table; }
 
   protected:
     // The load does nothing when this gives FALSE.
@@ -113,7 +115,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     // Beep; the edit takes the focus with its text selected.
     void Refuse(int edit);
 
-    const PageTable& Table() const { return m_table; }
     const PageField* FieldOfControl(int control) const;
     const PageField* FieldOfKey(int key) const;
     const PageControl* TableControl(int id) const;
@@ -165,6 +166,7 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool FromControls() const;
     QString BuildRangeText(RangeSource range) const;
     BOOL ReportLineText(const ReportLine& line, std::string* out) const;
+    BOOL ReportUnitText(const ReportLine& line, std::string* unit) const;
     // The wait cursor of a page whose table shows it while reading.
     void ShowLoadCursor(bool on);
     BOOL FlagState(int box, BOOL* set) const;

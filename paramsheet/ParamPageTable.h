@@ -134,11 +134,15 @@ enum class LineKind {
     Own,      // written by the page (CParamPage::OwnReportLine)
 };
 
+// ReportLine::unit: the unit label of the line's own parameter (a Value line's field, a CurveRow's
+// axis), text 12499 + its unit code in the parameter database.
+inline constexpr UINT kParameterUnit = 0xFFFFFFFFu;
+
 struct ReportLine {
     LineKind kind;
     UINT label = 0;
     int control = 0;
-    UINT unit = 0;
+    UINT unit = 0; // a text id, kParameterUnit, or 0 for none
     int key = 0;
     int axis = 0;
     const char* labelGap = "\t"; // CurveRow: between the label and the points

@@ -2,13 +2,6 @@
 
 namespace {
 
-constexpr UINT kSeconds = 12503;
-constexpr UINT kKmh = 12504;
-constexpr UINT kVolts = 12505;
-constexpr UINT kDegrees = 12506;
-constexpr UINT kDegreesPerSecond = 12509;
-constexpr UINT kKmhPerSecond = 12510;
-
 // One parameter of the page: its label with text, its edit and its unit label, in key order.
 struct PulseValue {
     int key;
@@ -80,16 +73,16 @@ const PageTable& PulsePageTable() {
             .enableRules = {{{1830}, {}, true}},
             .report =
                 {
-                    {LineKind::Value, 11747, 1833, kDegrees},
-                    {LineKind::Value, 11749, 1836, kVolts},
-                    {LineKind::Value, 11744, 1839, kKmhPerSecond},
-                    {LineKind::Value, 11752, 1842, kKmh},
-                    {LineKind::Value, 11743, 1845, kDegrees},
-                    {LineKind::Value, 11748, 1848, kDegrees},
-                    {LineKind::Value, 11751, 1852, kSeconds},
-                    {LineKind::Value, 11750, 1861, kSeconds},
-                    {LineKind::Value, 11745, 1854, kDegreesPerSecond},
-                    {LineKind::Value, 11746, 1857, kKmh},
+                    {LineKind::Value, 11747, 1833, kParameterUnit},
+                    {LineKind::Value, 11749, 1836, kParameterUnit},
+                    {LineKind::Value, 11744, 1839, kParameterUnit},
+                    {LineKind::Value, 11752, 1842, kParameterUnit},
+                    {LineKind::Value, 11743, 1845, kParameterUnit},
+                    {LineKind::Value, 11748, 1848, kParameterUnit},
+                    {LineKind::Value, 11751, 1852, kParameterUnit},
+                    {LineKind::Value, 11750, 1861, kParameterUnit},
+                    {LineKind::Value, 11745, 1854, kParameterUnit},
+                    {LineKind::Value, 11746, 1857, kParameterUnit},
                 },
         };
         for (const PulseValue& value : kValues) {

@@ -65,7 +65,7 @@ const PageTable& SOD3PageTable() {
                                         {LineKind::Title, 10713},
                                         {LineKind::Value, 11982, 1773, kDegreesPerSecond},
                                         {LineKind::Value, 11983, 1774, kDegreesPerSecond},
-                                        {LineKind::Value, 11762, 1775, kKmh}}),
+                                        {LineKind::Value, 11762, 1775, kParameterUnit}}),
         .reportBreaks = 4,
     };
     return table;

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr UINT kSeconds = 12503;
 constexpr UINT kPercent = 12507;
 constexpr const char* kBaud = "kBd";
 
@@ -112,9 +111,9 @@ const PageTable& CommPageTable() {
             {
                 {LineKind::Value, 11604, 1336},
                 {LineKind::Value, 11855, 1340},
-                {LineKind::Value, 11856, 1341, kSeconds},
+                {LineKind::Value, 11856, 1341, kParameterUnit},
                 {LineKind::Value, 11858, 1344},
-                {LineKind::Value, 11859, 1345, kSeconds},
+                {LineKind::Value, 11859, 1345, kParameterUnit},
                 {LineKind::Title, 11760},
                 {LineKind::CurveRow, 10741, 0, kPercent, 161, 0, " "},
                 {LineKind::CurveRow, 10742, 0, kPercent, 161, 1, " "},

@@ -73,7 +73,7 @@ TEST(StringTable, LooksUpTextsAsWrittenInTheDataFile) {
 }
 
 TEST(StringTable, IdsWithoutATextHaveNone) {
-    for (unsigned id : {0u, 2u, 10000u, 10130u, 12713u, 13999u, 14000u, 40053u, 57345u, 65535u}) {
+    for (unsigned id : {0u, 2u, 10000u, 10130u, 12709u, 13999u, 14000u, 40052u, 57345u, 65535u}) {
         EXPECT_EQ(BuiltInText(id), nullptr) << id;
     }
 }

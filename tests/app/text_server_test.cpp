@@ -93,7 +93,7 @@ TEST_F(TextServerTest, LookupOrderCurrentReferenceBuiltInDefault) {
     EXPECT_EQ(server.GetBaseText(10003), kDefaultText);
     EXPECT_EQ(server.GetBaseText(10010), BuiltInText(10010));
     EXPECT_TRUE(server.HasResourceText(12701));
-    EXPECT_FALSE(server.HasResourceText(40053));
+    EXPECT_FALSE(server.HasResourceText(40052));
 
     server.FreeTexts();
     EXPECT_EQ(server.LoadText(10001), "ref 10001");

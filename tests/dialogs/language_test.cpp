@@ -3,6 +3,7 @@
 #include "DialogTestSupport.h"
 #include "LanguageDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -112,7 +113,13 @@ TEST_F(LanguageTest, NormalModeDefaultStoresItsNameAndNumberOne) {
     CSelectLanguageDlg dialog(nullptr);
     RunModal(dialog, [&] {
         EXPECT_STREQ(g_LanguageName, "default (english)") << "an empty setting becomes the built-in language";
-        EXPECT_EQ(Find<QComboBox>(&dialog, 1138)->currentIndex(), 1);
+        auto* list = Find<QComboBox>(&dialog, 1138);
+        EXPECT_EQ(list->currentIndex(), 1);
+        EXPECT_EQ(Find<QLabel>(&dialog, 1778)->text(), "&Choose systemlanguage");
+        QApplication::setActiveWindow(&dialog);
+        dialog.findChild<QPushButton*>()->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(list->hasFocus()) << "the '&' of the prompt is the list's mnemonic, not shown";
         ClickOk(&dialog);
     });
     EXPECT_STREQ(g_LanguageName, "default (english)");

@@ -7,6 +7,7 @@
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
+#include "Menus.h"
 #include "ParamDatabase.h"
 #include "TextServer.h"
 #include "WindowsServices.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <functional>
 
@@ -70,6 +72,21 @@ void PrintTo(const StartCase& c, std::ostream* out) {
 
 class StartUpTest : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
 
+// The built-in texts of a configuration made earlier, chosen or never changed, start silently.
+class LaterStartTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LaterStartTest, WithTheBuiltInTextsShowsNoMessage) {
+    StartController(sim::Family::Mor);
+    std::strcpy(g_LanguageName, GetParam());
+    WriteConfiguration();
+    ResetGlobals();
+    RunProgram({}, [](CDiagnosisDlg&) {});
+    EXPECT_TRUE(WindowRan());
+    EXPECT_FALSE(Contains(Messages(), kTextResourcesNotLoaded)) << ::testing::PrintToString(Messages());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LaterStartTest, ::testing::Values("", "default (english)"));
+
 TEST_P(StartUpTest, Outcome) {
     const StartCase& c = GetParam();
     StartController(sim::Family::Mor);
@@ -94,6 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A new configuration file names no language: the built-in texts are used.
         StartCase{"FirstStart", {}, nullptr, true, IDR_MENU_MOR, kTextResourcesNotLoaded, nullptr},
+        // A language file that does not load is told at every start.
+        StartCase{"NamedLanguageWithoutItsFile",
+                  {},
+                  [](MainWindowTest& t) {
+                      std::strcpy(g_LanguageName, "Deutsch");
+                      g_LanguageNumber = 49;
+                      t.WriteConfiguration();
+                      ResetGlobals();
+                  },
+                  true,
+                  IDR_MENU_MOR,
+                  kTextResourcesNotLoaded,
+                  nullptr},
         StartCase{"MissingDataSource",
                   {},
                   [](MainWindowTest& t) {
@@ -248,12 +278,35 @@ TEST_F(MainWindowTest, MenuPromptsShowInTheStatusBar) {
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Closes the application")) << "a popup leaves it";
         window.OnMenuSelect(0xF060, 0);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Closes the application")) << "a system command too";
-        window.OnMenuSelect(ID_MISUSE, 0);
-        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString()) << "no text for the misuse item";
+        window.OnMenuSelect(ID_ACCEL_HIDDEN, 0);
+        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString()) << "a command without a text empties it";
         window.OnMenuSelect(ID_CONNECT, 0);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Connect the diagnosis software to the MOR"));
         window.OnMenuSelect(0, 0xFFFF);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString()) << "a closed menu empties it";
+    });
+}
+
+// Also the commands above the language texts (save language, misuse, address) show their own text.
+TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesHasAPrompt) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([](CDiagnosisDlg& window) {
+        CLedStatusBar& bar = *window.StatusBar();
+        for (const MenuDef* menu : {&MorMenu(), &KelmMenu()}) {
+            for (const MenuPopupDef& popup : menu->popups) {
+                for (const MenuItemDef& item : popup.items) {
+                    if (item.command == 0) {
+                        continue;
+                    }
+                    window.OnMenuSelect(item.command, 0);
+                    const QString prompt = bar.Text(kStatusPartPrompt);
+                    EXPECT_FALSE(prompt.isEmpty()) << item.text;
+                    EXPECT_NE(prompt, QString(kDefaultText)) << item.text;
+                }
+            }
+        }
+        window.OnMenuSelect(ID_SAVE_LANGUAGE, 0);
+        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Saves the texts as a language file"));
     });
 }
 

@@ -60,7 +60,7 @@ TEST_F(SOD2Page, ALoadedPagePrintsItsControls) {
                           "\r\nAngle velocity forward active\t => Enabled"
                           "\r\nAngle velocity backward active\t => Disabled"
                           "\r\nBase function:"
-                          "\r\n\t\t5\t10\t20\t30\t40\t50\tDegrees"
+                          "\r\n\t\t5\t10\t20\t30\t40\t50\tDegrees/s"
                           "\r\n\t\t0\t10\t30\t50\t70\t90\t%\r\n"
                           "\r\nSpeed factor:"
                           "\r\n\t\t10\t60\tkm/h"

@@ -70,7 +70,7 @@ TEST_F(SOD3Page, APageNeverOpenedPrintsTheDatabase) {
                           "\r\nAngle veloctiy for release ramp function"
                           "\r\nAngle veloctiy forward:  10 Degrees/s"
                           "\r\nAngle veloctiy backward:  10 Degrees/s"
-                          "\r\nVelocity for hold on valve:  5 km/h"
+                          "\r\nVelocity for hold on valve:  5 Degrees/s"
                           "\r\n\r\n\r\n\r\n" +
                           StarLines());
 }

@@ -117,9 +117,9 @@ TEST_F(CommPage, ThePrintoutShowsTheRateAndIdentifiersAsThePageDoes) {
     const std::string expected = "\r\n\r\n" + starLines + "\r\n\t\t\tCommunication\r\n" +
                                  "\r\nCAN baudrate:  250 kBd"
                                  "\r\nIdentifier MOR message:  0x18FF4F27"
-                                 "\r\nTime cycle MOR message:  100 s"
+                                 "\r\nTime cycle MOR message:  100 ms"
                                  "\r\nIdentifier TSC1:  0xC000027"
-                                 "\r\nTime cycle TSC1:  10 s"
+                                 "\r\nTime cycle TSC1:  10 ms"
                                  "\r\nThrottle reduction over CAN: "
                                  "\r\n\t\tInternal reduction:  0\t100\t%"
                                  "\r\n\t\tCAN reduction:  0\t100\t%\r\n"

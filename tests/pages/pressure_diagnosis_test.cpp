@@ -163,8 +163,8 @@ TEST_F(PressureDiagnosis, APageNeverOpenedPrintsEveryLevel) {
                           "\r\nMinimal pressure\t => Enabled"
                           "\r\nMin. speed for detect min. pressure:  20 km/h"
                           "\r\nTime observing min. pressure:  10.0 s"
-                          "\r\nPressure target value for observing min. pressure:  30 km/h"
-                          "\r\nPressure value to be exceeded after act. function:  40 s"
+                          "\r\nPressure target value for observing min. pressure:  30 bar"
+                          "\r\nPressure value to be exceeded after act. function:  40 bar"
                           "\r\n\r\n\r\n\r\n" +
                           ReportStarLines());
 }

@@ -61,16 +61,16 @@ TEST_F(Pulse, APageNeverOpenedPrintsTheValuesInTheOrderOfTheDialog) {
     std::string report;
     EXPECT_TRUE(page.AppendReport(report));
     EXPECT_EQ(report, "\r\n\r\n" + ReportStarLines() + "\r\n\t\t\tPulse function\r\n" +
-                          "\r\nMin speed for pulse function:  10 Degrees"
-                          "\r\nMin. target pressure for activating pulse function:  30 Volts"
-                          "\r\nPause between  two pulse functions:  30.0 km/h/s"
-                          "\r\nMin. gradient for activating pulse function:  10 km/h"
-                          "\r\nActivating time of pressure pulse:  0.5 Degrees"
-                          "\r\nDamping while active pulse function:  50 Degrees"
+                          "\r\nMin speed for pulse function:  10 km/h"
+                          "\r\nMin. target pressure for activating pulse function:  30 bar"
+                          "\r\nPause between  two pulse functions:  30.0 s"
+                          "\r\nMin. gradient for activating pulse function:  10 Degrees/s"
+                          "\r\nActivating time of pressure pulse:  0.5 s"
+                          "\r\nDamping while active pulse function:  50 %"
                           "\r\nTime between pulses while error:  60.0 s"
-                          "\r\nMinimum pressure after pressure pulse:  20 s"
-                          "\r\nCheck time after activating Halteventil:  2.0 Degrees/s"
-                          "\r\nFactor for calculating pressure while active Halteventil:  1.0 km/h"
+                          "\r\nMinimum pressure after pressure pulse:  20 bar"
+                          "\r\nCheck time after activating Halteventil:  2.0 s"
+                          "\r\nFactor for calculating pressure while active Halteventil:  1.0   --"
                           "\r\n\r\n" +
                           ReportStarLines());
 }

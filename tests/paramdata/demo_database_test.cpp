@@ -1,11 +1,14 @@
 // The demo parameter database holds what every page, dialog and list loads, and keeps the rules
 // of the tables: values within limits, formats and units that exist, curves with their points,
-// transfer blocks 1..N ahead of their members, blocks that fit one answer telegram.
+// transfer blocks 1..N ahead of their members, blocks that fit one answer telegram, a stored name
+// text for every parameter.
 #include "CurveForms.h"
 #include "DemoDatabase.h"
 #include "Globals.h"
 #include "ParamConversion.h"
 #include "ParamDatabase.h"
+#include "ParamFile.h"
+#include "StringTable.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -88,6 +91,36 @@ TEST_F(DemoTables, KeysAndValueReferencesAreUniqueAndAliasesFit) {
     };
     for (const char* sql : checks) {
         EXPECT_EQ(Count(sql), 0) << sql;
+    }
+}
+
+// The name of every parameter line of a parameter file is a language text with a built-in text.
+TEST_F(DemoTables, EveryParameterIsNamedByAStoredLanguageText) {
+    for (const bool mor : {true, false}) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "names");
+        db.setDatabaseName(kParamDataSource);
+        ASSERT_TRUE(db.open());
+        {
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(mor ? "SELECT P_Key, P_Text, P_DataType FROM Param_Description ORDER BY P_Key"
+                                       : "SELECT P_Key, P_Text, P_DataType FROM Param_Description_KELM "
+                                         "ORDER BY P_Key"));
+            int lines = 0;
+            for (std::size_t position = 0; query.next(); ++position) {
+                const int key = query.value(0).toInt();
+                if (query.value(2).toInt() >= kTypeBlock) {
+                    continue;
+                }
+                const UINT id = ParameterNameTextId(key, query.value(1).toInt(), position, mor);
+                EXPECT_TRUE(id >= kFirstLanguageId && id < kFirstLanguageId + kLanguageSlots) << key;
+                EXPECT_NE(BuiltInText(id), nullptr) << key << " is named by text " << id;
+                ++lines;
+            }
+            EXPECT_GT(lines, 0);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("names");
     }
 }
 

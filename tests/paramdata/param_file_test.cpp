@@ -50,10 +50,10 @@ const std::string kGolden =
     "{10;30;50;20;40;60;}%  \r\n"
     "{83}  MOR software version:    Data: MOR2.10\r\n"
     "{990}  Maximum speed to test outputs:\r\n"
-    "{1000}  Reserved    Data:   {4291.000000}    --\r\n"
+    "{1000}  System flags    Data:   {4291.000000}    --\r\n"
     "{1001}  Reverse input high active    {Enabled} \r\n"
     "{1002}  Activate diagnosis    {Enabled} \r\n"
-    "{2110}  Bending angle sensor error No string for the resource avilable!    Data:   "
+    "{2110}  Bending angle sensor error Forward filter    Data:   "
     "{1.000000}  s\r\n";
 
 std::tm FixedClock() {

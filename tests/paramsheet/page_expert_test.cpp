@@ -60,7 +60,7 @@ TEST_F(ExpertPage, APageNeverOpenedPrintsTheDatabasesValues) {
                           "\r\n Angle hysteresis for detection of bending angle gradient:"
                           "\r\n\t\tSpeed:\t10\t50\tkm/h"
                           "\r\n\t\tAngle:\t2.0\t1.0\tDegrees\r\n"
-                          "\r\nTime for forced sync. of bending angle reference:  60.0 km/h"
+                          "\r\nTime for forced sync. of bending angle reference:  60.0 s"
                           "\r\nInverting function lamp\t => Enabled"
                           "\r\nInverting pressure warning lamp\t => Disabled"
                           "\r\nActivate diagnosis\t => Enabled"
