@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kLineEditMargin = 2; // each side of a line edit's text
 constexpr int kCursorWidth = 1;
+constexpr int kItemMargins = 6; // both sides of a list item's text
 constexpr auto kSettleTime = 600ms;
 constexpr auto kReadyLimit = 20s;
 
@@ -194,6 +195,13 @@ void CheckHeads(QWidget* window, QStringList* problems) {
             if (TextWidth(head, title) + 2 * margin > head->sectionSize(column)) {
                 *problems << QString("column \"%1\" of list %2 is %3 px wide")
                                  .arg(title, list->objectName()).arg(head->sectionSize(column));
+            }
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                const QString text = list->topLevelItem(row)->text(column);
+                if (TextWidth(list, text) + kItemMargins > head->sectionSize(column)) {
+                    *problems << QString("\"%1\" in column \"%2\" of list %3 is cut")
+                                     .arg(text, title, list->objectName());
+                }
             }
         }
     }
