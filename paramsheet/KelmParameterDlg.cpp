@@ -185,10 +185,6 @@ BOOL CKelmParameterDlg::FillList() {
                                   QString::fromStdString(row.unit), QString::fromStdString(row.range)};
         m_list->addTopLevelItem(new QTreeWidgetItem(columns));
     }
-    // A name longer than its share of the width widens its column; the list then scrolls.
-    const int nameWidth = m_list->columnWidth(0);
-    m_list->resizeColumnToContents(0);
-    m_list->setColumnWidth(0, std::max(nameWidth, m_list->columnWidth(0)));
     if (!fill.complete) {
         return FALSE;
     }

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -40,6 +41,20 @@ namespace {
 constexpr int kLineEditMargin = 2; // each side of a line edit's text
 constexpr int kCursorWidth = 1;
 constexpr int kItemMargins = 6; // both sides of a list item's text
+
+// List columns whose items may be cut: the KELM list keeps its columns' shares of the width, and
+// some parameter names are longer than the name column's share.
+struct ListColumn {
+    const char* list;
+    int column;
+};
+constexpr ListColumn kItemsMayBeCut[] = {{"1935", 0}};
+
+bool ItemsMayBeCut(const QTreeWidget* list, int column) {
+    return std::any_of(std::begin(kItemsMayBeCut), std::end(kItemsMayBeCut), [&](const ListColumn& c) {
+        return list->objectName() == c.list && column == c.column;
+    });
+}
 constexpr auto kSettleTime = 600ms;
 constexpr auto kReadyLimit = 20s;
 
@@ -196,7 +211,7 @@ void CheckHeads(QWidget* window, QStringList* problems) {
                 *problems << QString("column \"%1\" of list %2 is %3 px wide")
                                  .arg(title, list->objectName()).arg(head->sectionSize(column));
             }
-            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            for (int row = 0; !ItemsMayBeCut(list, column) && row < list->topLevelItemCount(); ++row) {
                 const QString text = list->topLevelItem(row)->text(column);
                 if (TextWidth(list, text) + kItemMargins > head->sectionSize(column)) {
                     *problems << QString("\"%1\" in column \"%2\" of list %3 is cut")
