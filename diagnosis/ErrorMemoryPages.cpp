@@ -35,7 +35,7 @@ constexpr UINT kConditionGroupText = 10353;
 constexpr int kDetailButtonId = 1928;
 constexpr char kDetailButtonText[] = "->";
 constexpr int kKelmListId = 1948;
-constexpr QSize kValueSize(50, 0);    // dialog units
+constexpr QSize kValueSize(50, 0);       // dialog units
 constexpr QSize kKelmPageSize(300, 140); // dialog units
 
 // A label, its value and the unit after it; 0 where a row has none.

@@ -78,7 +78,8 @@ int LineEditRoom(const QLineEdit* edit) {
     QStyleOptionFrame option;
     option.initFrom(edit);
     option.rect = edit->rect();
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     const QMargins margins = edit->textMargins();
     return contents.width() - 2 * kLineEditMargin - margins.left() - margins.right() - kCursorWidth;
@@ -90,7 +91,9 @@ int ComboRoom(const QComboBox* combo) {
     option.editable = combo->isEditable();
     option.frame = combo->hasFrame();
     option.subControls = QStyle::SC_All;
-    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    return combo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+        .width();
 }
 
 int PushButtonRoom(const QPushButton* button) {
@@ -118,7 +121,8 @@ QStringList AllowedValues(const QLineEdit* edit) {
     auto* page = dynamic_cast<const CParamPage*>(edit->parentWidget());
     double minimum = 0;
     double maximum = 0;
-    if (page == nullptr || !(page->*&RangeOfPage::EditRange)(edit->objectName().toInt(), &minimum, &maximum)) {
+    if (page == nullptr ||
+        !(page->*&RangeOfPage::EditRange)(edit->objectName().toInt(), &minimum, &maximum)) {
         return values;
     }
     for (double limit : {minimum, maximum}) {
@@ -141,8 +145,10 @@ bool IsControl(const QWidget* widget) {
 }
 
 QString Describe(const QWidget* control) {
-    return QString("%1 %2 %3x%4").arg(control->metaObject()->className(), control->objectName())
-        .arg(control->width()).arg(control->height());
+    return QString("%1 %2 %3x%4")
+        .arg(control->metaObject()->className(), control->objectName())
+        .arg(control->width())
+        .arg(control->height());
 }
 
 std::optional<QString> CutText(const QWidget* control) {
@@ -150,8 +156,10 @@ std::optional<QString> CutText(const QWidget* control) {
         if (text.isEmpty() || TextWidth(control, text) <= room) {
             return std::nullopt;
         }
-        return QString("%1: \"%2\" needs %3 px, has %4").arg(Describe(control), text)
-            .arg(TextWidth(control, text)).arg(room);
+        return QString("%1: \"%2\" needs %3 px, has %4")
+            .arg(Describe(control), text)
+            .arg(TextWidth(control, text))
+            .arg(room);
     };
     if (auto* label = qobject_cast<const QLabel*>(control)) {
         if (label->wordWrap() && label->heightForWidth(label->contentsRect().width()) > label->height()) {
@@ -159,7 +167,8 @@ std::optional<QString> CutText(const QWidget* control) {
         }
         return label->wordWrap() ? std::nullopt : cut(label->text(), label->contentsRect().width());
     }
-    if (auto* box = qobject_cast<const QCheckBox*>(control); box || qobject_cast<const QRadioButton*>(control)) {
+    if (auto* box = qobject_cast<const QCheckBox*>(control);
+        box || qobject_cast<const QRadioButton*>(control)) {
         auto* button = static_cast<const QAbstractButton*>(control);
         const int indicator = button->sizeHint().width() - TextWidth(button, Shown(button->text()));
         return cut(Shown(button->text()), button->width() - indicator);
@@ -209,7 +218,8 @@ void CheckHeads(QWidget* window, QStringList* problems) {
             const QString title = list->headerItem()->text(column);
             if (TextWidth(head, title) + 2 * margin > head->sectionSize(column)) {
                 *problems << QString("column \"%1\" of list %2 is %3 px wide")
-                                 .arg(title, list->objectName()).arg(head->sectionSize(column));
+                                 .arg(title, list->objectName())
+                                 .arg(head->sectionSize(column));
             }
             for (int row = 0; !ItemsMayBeCut(list, column) && row < list->topLevelItemCount(); ++row) {
                 const QString text = list->topLevelItem(row)->text(column);
@@ -265,14 +275,15 @@ struct WindowCase {
     const char* name;
     UINT command;
     const char* dialogClass;
-    Ready ready = {};       // the window shows what it fetched; none: it has settled
-    Step secondView = {};   // shows the window's other view, checked as well
-    bool linked = true;     // opens while the controller is connected, else while it is not
+    Ready ready = {};     // the window shows what it fetched; none: it has settled
+    Step secondView = {}; // shows the window's other view, checked as well
+    bool linked = true;   // opens while the controller is connected, else while it is not
 };
 
 bool ProgressShown(QDialog& dialog) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget != &dialog && widget->isVisible() && QString(widget->metaObject()->className()) == "CProgressDlg") {
+        if (widget != &dialog && widget->isVisible() &&
+            QString(widget->metaObject()->className()) == "CProgressDlg") {
             return true;
         }
     }
@@ -290,9 +301,9 @@ bool ListFilled(QDialog& dialog) {
 }
 
 void ShowDetailView(QDialog& dialog) {
-    if (auto* detail = dialog.findChild<QPushButton*>("1928")) {
-        detail->click();
-    }
+    auto* detail = dialog.findChild<QPushButton*>("1928");
+    ASSERT_NE(detail, nullptr) << "no detail button";
+    detail->click();
 }
 
 void Settle() {
@@ -352,7 +363,8 @@ class LayoutTest : public MainWindowTest {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (seen || dialog == nullptr || std::string(dialog->metaObject()->className()) != c.dialogClass) {
+            if (seen || dialog == nullptr ||
+                std::string(dialog->metaObject()->className()) != c.dialogClass) {
                 return;
             }
             seen = true;
@@ -377,6 +389,37 @@ class LayoutTest : public MainWindowTest {
                                         << ::testing::PrintToString(Messages());
     }
 };
+
+TEST(DialogUnits, FollowTheFontAndKeepNeighboursApart) {
+    QFont font = QApplication::font();
+    font.setPixelSize(20);
+    QWidget dialog;
+    dialog.setFont(font);
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QSize base = DialogBaseUnits(font);
+    EXPECT_EQ(base, QSize((letters / 26 + 1) / 2, metrics.height()));
+    EXPECT_EQ(DialogUnitsToPixels(&dialog, QSize(4, 8)), base);
+    EXPECT_GT(DialogBaseUnits(font).width(), DialogBaseUnits(QFont(font.family(), 6)).width());
+    // Boxes that meet in dialog units meet in pixels, whatever the rounding.
+    for (int y = 0; y < 40; ++y) {
+        const QRect upper = DialogUnitsToPixels(&dialog, QRect(0, y, 10, 10));
+        const QRect lower = DialogUnitsToPixels(&dialog, QRect(0, y + 10, 10, 10));
+        EXPECT_EQ(upper.bottom() + 1, lower.top()) << y;
+    }
+}
+
+TEST(DialogUnits, AClosedComboBoxHasItsOneLineHeight) {
+    QWidget dialog;
+    auto* combo = new QComboBox(&dialog);
+    combo->addItems({"async.", "sync."});
+    PlaceControl(combo, QRect(10, 20, 60, 80));
+    EXPECT_EQ(combo->height(), combo->sizeHint().height());
+    EXPECT_EQ(combo->geometry().topLeft(), DialogUnitsToPixels(&dialog, QRect(10, 20, 60, 80)).topLeft());
+    auto* edit = new QLineEdit(&dialog);
+    PlaceControl(edit, QRect(10, 20, 60, 80));
+    EXPECT_EQ(edit->geometry(), DialogUnitsToPixels(&dialog, QRect(10, 20, 60, 80)));
+}
 
 TEST_F(LayoutTest, MorWindowsShowEveryTextWithoutOverlaps) {
     CheckWindows(sim::Family::Mor,
