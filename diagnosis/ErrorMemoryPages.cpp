@@ -2,6 +2,7 @@
 
 #include "DialogBase.h"
 #include "DialogTexts.h"
+#include "DialogUnits.h"
 #include "ErrorFile.h"
 #include "Globals.h"
 #include "Messages.h"
@@ -34,6 +35,8 @@ constexpr UINT kConditionGroupText = 10353;
 constexpr int kDetailButtonId = 1928;
 constexpr char kDetailButtonText[] = "->";
 constexpr int kKelmListId = 1948;
+constexpr QSize kValueSize(50, 0);       // dialog units
+constexpr QSize kKelmPageSize(300, 140); // dialog units
 
 // A label, its value and the unit after it; 0 where a row has none.
 struct ValueRow {
@@ -97,6 +100,7 @@ bool IndicatorOn(const ErrorMemoryEntry& entry, const Indicator& indicator) {
 QLineEdit* NewValue(QWidget* parent, int id) {
     auto* value = NewControl<QLineEdit>(parent, id);
     value->setReadOnly(true);
+    value->setMinimumWidth(DialogUnitsToPixels(parent, kValueSize).width());
     return value;
 }
 
@@ -293,6 +297,7 @@ void CEMDataPage_Short::OnShowDetail() {
 }
 
 CEMDataPage_KELM::CEMDataPage_KELM() {
+    setMinimumSize(DialogUnitsToPixels(this, kKelmPageSize));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewControl<QLabel>(this, kNameId));
     m_list = NewControl<QTreeWidget>(this, kKelmListId);

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "DelayClock.h"
+#include "DialogUnits.h"
 #include "Globals.h"
 #include "Pictures.h"
 #include "StringTable.h"
@@ -19,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kSplashTime = 5000ms;
-constexpr QSize kTemplateSize{370, 268}; // 247 x 165 dialog units
+constexpr QSize kTemplateSize{247, 165}; // dialog units
 constexpr UINT kTextKelmProductLine = 13040;
 constexpr const char* kProductLine = "Diagnosis software for KELM and  MOR ";
 constexpr const char* kVersionLine = "Version: 3.0";
@@ -35,7 +36,7 @@ QLabel* NewCentredText(QWidget* parent, unsigned id, const QString& text) {
 
 CAboutDlg::CAboutDlg() {
     setObjectName(QString::number(IDD_ABOUTBOX));
-    setMinimumSize(kTemplateSize);
+    setMinimumSize(DialogUnitsToPixels(this, kTemplateSize));
 
     m_logo = new QLabel(this);
     m_logo->setObjectName(QString::number(IDC_ABOUT_LOGO));

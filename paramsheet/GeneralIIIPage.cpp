@@ -37,13 +37,13 @@ const std::vector<int>* const kRows[CGeneralIIIPage::kCurvesPerType][2] = {
     {&kPressureX, &kPressureY}, {&kValveX, &kValveY}, {&kAngles, &kFactors}};
 constexpr BYTE kRowDecimals[CGeneralIIIPage::kCurvesPerType][2] = {{1, 0}, {1, 3}, {1, 2}};
 
-constexpr int kRowX[] = {95, 128, 161, 194, 227, 260, 293};
+constexpr int kRowX[] = {88, 122, 156, 190, 224, 258, 292};
 constexpr int kAngleRowX[] = {62, 95, 128, 161, 194, 227, 260, 293};
 
 void AddRow(std::vector<PageControl>* controls, const std::vector<int>& ids, const int* xs, int y,
-            ControlKind kind, int maxChars) {
+            ControlKind kind, int maxChars, int width = 30) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        controls->push_back({ids[i], kind, {xs[i], y, 30, 14}, "", maxChars});
+        controls->push_back({ids[i], kind, {xs[i], y, width, 14}, "", maxChars});
     }
 }
 
@@ -72,8 +72,8 @@ std::vector<PageControl> Controls() {
     std::vector<PageControl> controls;
     AddRow(&controls, kPressureX, pressureX, 41, ControlKind::Edit, 3);
     AddRow(&controls, kPressureY, pressureX, 56, ControlKind::DigitsEdit, 3);
-    AddRow(&controls, kValveX, kRowX, 95, ControlKind::Edit, 5);
-    AddRow(&controls, kValveY, kRowX, 110, ControlKind::Edit, 7);
+    AddRow(&controls, kValveX, kRowX, 95, ControlKind::Edit, 5, 33);
+    AddRow(&controls, kValveY, kRowX, 110, ControlKind::Edit, 7, 33);
     AddRow(&controls, kAngles, kAngleRowX, 151, ControlKind::Edit, 4);
     AddRow(&controls, kFactors, kAngleRowX, 168, ControlKind::Edit, 4);
     const std::vector<PageControl> statics{

@@ -162,6 +162,7 @@ QWidget* NewPageControl(QWidget* page, const PageControl& control) {
     case ControlKind::Label:
     case ControlKind::CentredText: {
         auto* label = new QLabel(text, page);
+        label->setWordWrap(true);
         if (control.kind == ControlKind::CentredText) {
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         }
@@ -213,7 +214,7 @@ QWidget* NewPageControl(QWidget* page, const PageControl& control) {
     }
     }
     widget->setObjectName(QString::number(control.id));
-    widget->setGeometry(DialogUnitsToPixels(control.rect));
+    PlaceControl(widget, control.rect);
     if (control.kind == ControlKind::GroupBox) {
         widget->lower();
     }

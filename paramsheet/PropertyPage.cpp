@@ -2,28 +2,8 @@
 
 #include "WindowHandle.h"
 
-namespace {
-
-// Horizontal and vertical pixels of four dialog units across and eight down.
-constexpr int kBaseUnitX = 6;
-constexpr int kBaseUnitY = 13;
-
-int ScaleX(int units) {
-    return (units * kBaseUnitX + 2) / 4;
-}
-int ScaleY(int units) {
-    return (units * kBaseUnitY + 4) / 8;
-}
-
-} // namespace
-
-QRect DialogUnitsToPixels(const QRect& dialogUnits) {
-    return QRect(ScaleX(dialogUnits.x()), ScaleY(dialogUnits.y()), ScaleX(dialogUnits.width()),
-                 ScaleY(dialogUnits.height()));
-}
-
 CPropertyPage::CPropertyPage(int templateId, QSize templateDialogUnits) : m_templateId(templateId) {
-    setMinimumSize(DialogUnitsToPixels(QRect(QPoint(0, 0), templateDialogUnits)).size());
+    setMinimumSize(DialogUnitsToPixels(this, templateDialogUnits));
 }
 
 CPropertyPage::~CPropertyPage() {

@@ -3,14 +3,12 @@
 // "window") are built the first time the sheet shows it. The sheet drives a page through
 // Activate (before the tab is shown) and Deactivate (before another tab is shown; FALSE keeps the
 // page in front).
+#include "DialogUnits.h"
 #include "WinTypes.h"
 
 #include <QRect>
 #include <QString>
 #include <QWidget>
-
-// Pixels of a rectangle given in dialog units of the pages' font (8 point "MS Sans Serif").
-QRect DialogUnitsToPixels(const QRect& dialogUnits);
 
 class CPropertyPage : public QWidget {
     Q_OBJECT

@@ -228,9 +228,9 @@ CPressureDiagnosisPage::CPressureDiagnosisPage() : CParamPage(PressureDiagnosisP
 void CPressureDiagnosisPage::CreateControls() {
     CParamPage::CreateControls();
     m_upDown = new CUpDownControl(this, kUpDown, kLevelsEdit);
-    m_upDown->setGeometry(DialogUnitsToPixels(kUpDownRect));
+    PlaceControl(m_upDown, kUpDownRect);
     QLineEdit* buddy = m_upDown->Buddy();
-    buddy->setGeometry(DialogUnitsToPixels(kLevelsEditRect));
+    PlaceControl(buddy, kLevelsEditRect);
     buddy->installEventFilter(this);
     connect(buddy, &QLineEdit::textChanged, this, [this] { OnChangePressureLevels(); });
 }

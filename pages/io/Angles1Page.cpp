@@ -18,7 +18,7 @@ const PageTable& Angles1PageTable() {
             {
                 {1420, ControlKind::Label, {196, 8, 50, 18}, "Buzzer"},
                 {1419, ControlKind::Label, {250, 8, 44, 18}, "Damping\n[%]"},
-                {1418, ControlKind::Label, {300, 8, 60, 18}, "Throttle reduction\n[%]"},
+                {1418, ControlKind::Label, {300, 8, 62, 18}, "Throttle reduction\n[%]"},
                 {1416, ControlKind::CheckBox, {6, 30, 118, 10}, "{4050} Warning angle forward"},
                 {1680, ControlKind::Edit, {128, 28, 24, 14}, "", kAngleChars},
                 {1681, ControlKind::Label, {156, 31, 34, 8}, "Grad"},

@@ -44,12 +44,12 @@ constexpr const char* kScalingLabel = "Skalierung bzgl. SAEJ1939:";
 
 // In the order of the layout, the printout and the label table.
 constexpr std::array<CanField, 7> kCanFields{{
-    {0, kHex, kAny, 11942, "Identifier:", {1749, 1751}, {1746, 1753}, {kLeft, 0, 46}, 0, true},
+    {0, kHex, kAny, 11942, "Identifier:", {1749, 1751}, {1746, 1753}, {kLeft, 0, 48}, 0, true},
     {5, kDecimal, kAny, 11947, "Receive raster:", {1750, 1752}, {1747, 1754}, {kLeft, 1, 30}, 0, true},
     {4, kDecimal, kDigits, 11946, "Offset in message:", {1402, 1410}, {1403, 1411}, {kLeft, 2, 30}, 0, true},
     {3, kDecimal, kDigits, 11945, "Block length:", {1764, 1765}, {1763, 1766}, {kLeft, 3, 30}, 0, true},
     {6, kDecimal, kDigits, 11948, "Message length:", {1404, 1412}, {1405, 1413}, {kRight, 0, 30}, 0, false},
-    {1, kHex, kAny, 11943, "Bitmask:", {1406, 1414}, {1407, 1415}, {kRight, 1, 30}, 0, true},
+    {1, kHex, kAny, 11943, "Bitmask:", {1406, 1414}, {1407, 1415}, {kRight, 1, 48}, 0, true},
     {2, kDecimal, kAny, 11944, kScalingLabel, {1408, 1416}, {1409, 1417}, {kRight, 2, 30}, 6, false},
 }};
 

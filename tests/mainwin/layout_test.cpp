@@ -1,0 +1,452 @@
+// Every window the main window opens, in both families, with the font in use: no control's text is
+// cut and no two controls overlap (a group box may hold others).
+#include "Commands.h"
+#include "CommunicationClass.h"
+#include "Conversion.h"
+#include "DelayClock.h"
+#include "DialogUnits.h"
+#include "Globals.h"
+#include "MainWindowFixture.h"
+#include "ParamPage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kLineEditMargin = 2; // each side of a line edit's text
+constexpr int kCursorWidth = 1;
+constexpr int kItemMargins = 6; // both sides of a list item's text
+
+// List columns whose items may be cut: the KELM list keeps its columns' shares of the width, and
+// some parameter names are longer than the name column's share.
+struct ListColumn {
+    const char* list;
+    int column;
+};
+constexpr ListColumn kItemsMayBeCut[] = {{"1935", 0}};
+
+bool ItemsMayBeCut(const QTreeWidget* list, int column) {
+    return std::any_of(std::begin(kItemsMayBeCut), std::end(kItemsMayBeCut), [&](const ListColumn& c) {
+        return list->objectName() == c.list && column == c.column;
+    });
+}
+constexpr auto kSettleTime = 600ms;
+constexpr auto kReadyLimit = 20s;
+
+// ---- what the font gives
+
+QString Shown(QString text) {
+    text.remove(QRegularExpression("&(?!&)"));
+    return text.replace("&&", "&");
+}
+
+int TextWidth(const QWidget* control, const QString& text) {
+    const QFontMetrics metrics(control->font());
+    int widest = 0;
+    for (const QString& line : text.split('\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+int LineEditRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return contents.width() - 2 * kLineEditMargin - margins.left() - margins.right() - kCursorWidth;
+}
+
+int ComboRoom(const QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    return combo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+        .width();
+}
+
+int PushButtonRoom(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = button->rect();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
+    return contents.width() - icon;
+}
+
+// ---- the longest value a parameter page's edit may hold
+
+struct RangeOfPage : CParamPage {
+    using CParamPage::EditRange;
+};
+
+int Decimals(const QString& text) {
+    const qsizetype point = text.indexOf('.');
+    return point < 0 ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+QStringList AllowedValues(const QLineEdit* edit) {
+    QStringList values{edit->text()};
+    auto* page = dynamic_cast<const CParamPage*>(edit->parentWidget());
+    double minimum = 0;
+    double maximum = 0;
+    if (page == nullptr ||
+        !(page->*&RangeOfPage::EditRange)(edit->objectName().toInt(), &minimum, &maximum)) {
+        return values;
+    }
+    for (double limit : {minimum, maximum}) {
+        if (edit->text().startsWith("0x")) {
+            values << "0x" + QString::number(static_cast<qulonglong>(limit), 16).toUpper();
+        } else {
+            values << QString::fromStdString(FormatFixed(limit, Decimals(edit->text())));
+        }
+    }
+    return values;
+}
+
+// ---- the checks
+
+// Numbered controls (their number is their objectName), as the window shows them.
+bool IsControl(const QWidget* widget) {
+    bool numbered = false;
+    widget->objectName().toInt(&numbered);
+    return numbered && widget->isVisible();
+}
+
+QString Describe(const QWidget* control) {
+    return QString("%1 %2 %3x%4")
+        .arg(control->metaObject()->className(), control->objectName())
+        .arg(control->width())
+        .arg(control->height());
+}
+
+std::optional<QString> CutText(const QWidget* control) {
+    const auto cut = [control](const QString& text, int room) -> std::optional<QString> {
+        if (text.isEmpty() || TextWidth(control, text) <= room) {
+            return std::nullopt;
+        }
+        return QString("%1: \"%2\" needs %3 px, has %4")
+            .arg(Describe(control), text)
+            .arg(TextWidth(control, text))
+            .arg(room);
+    };
+    if (auto* label = qobject_cast<const QLabel*>(control)) {
+        if (label->wordWrap() && label->heightForWidth(label->contentsRect().width()) > label->height()) {
+            return Describe(control) + ": wrapped text \"" + label->text() + "\" is higher than the label";
+        }
+        return label->wordWrap() ? std::nullopt : cut(label->text(), label->contentsRect().width());
+    }
+    if (auto* box = qobject_cast<const QCheckBox*>(control);
+        box || qobject_cast<const QRadioButton*>(control)) {
+        auto* button = static_cast<const QAbstractButton*>(control);
+        const int indicator = button->sizeHint().width() - TextWidth(button, Shown(button->text()));
+        return cut(Shown(button->text()), button->width() - indicator);
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(control)) {
+        return cut(Shown(button->text()), PushButtonRoom(button));
+    }
+    if (auto* group = qobject_cast<const QGroupBox*>(control)) {
+        if (group->layout() == nullptr && group->minimumSizeHint().width() > group->width()) {
+            return cut(Shown(group->title()), 0);
+        }
+        return std::nullopt;
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        for (const QString& value : AllowedValues(edit)) {
+            if (auto found = cut(value, LineEditRoom(edit))) {
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+    if (auto* combo = qobject_cast<const QComboBox*>(control)) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (auto found = cut(combo->itemText(i), ComboRoom(combo))) {
+                return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Tab titles and the column heads of lists.
+void CheckHeads(QWidget* window, QStringList* problems) {
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i) {
+            const QString title = Shown(bar->tabText(i));
+            if (TextWidth(bar, title) + space > bar->tabRect(i).width()) {
+                *problems << QString("tab \"%1\" is %2 px wide").arg(title).arg(bar->tabRect(i).width());
+            }
+        }
+    }
+    for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
+        QHeaderView* head = list->header();
+        const int margin = list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+        for (int column = 0; list->isVisible() && column < list->columnCount(); ++column) {
+            const QString title = list->headerItem()->text(column);
+            if (TextWidth(head, title) + 2 * margin > head->sectionSize(column)) {
+                *problems << QString("column \"%1\" of list %2 is %3 px wide")
+                                 .arg(title, list->objectName())
+                                 .arg(head->sectionSize(column));
+            }
+            for (int row = 0; !ItemsMayBeCut(list, column) && row < list->topLevelItemCount(); ++row) {
+                const QString text = list->topLevelItem(row)->text(column);
+                if (TextWidth(list, text) + kItemMargins > head->sectionSize(column)) {
+                    *problems << QString("\"%1\" in column \"%2\" of list %3 is cut")
+                                     .arg(text, title, list->objectName());
+                }
+            }
+        }
+    }
+}
+
+QRect InWindow(const QWidget* window, const QWidget* control) {
+    return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+}
+
+bool Encloses(const QWidget* outer, const QRect& outerRect, const QRect& inner) {
+    return qobject_cast<const QGroupBox*>(outer) != nullptr && outerRect.contains(inner);
+}
+
+QStringList LayoutProblems(QWidget* window) {
+    QStringList problems;
+    std::vector<QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (IsControl(widget)) {
+            controls.push_back(widget);
+        }
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (auto cut = CutText(controls[i])) {
+            problems << *cut;
+        }
+        const QRect a = InWindow(window, controls[i]);
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const QRect b = InWindow(window, controls[j]);
+            if (a.intersects(b) && !controls[i]->isAncestorOf(controls[j]) &&
+                !controls[j]->isAncestorOf(controls[i]) && !Encloses(controls[i], a, b) &&
+                !Encloses(controls[j], b, a)) {
+                problems << Describe(controls[i]) + " overlaps " + Describe(controls[j]);
+            }
+        }
+    }
+    CheckHeads(window, &problems);
+    return problems;
+}
+
+// ---- the windows
+
+using Ready = std::function<bool(QDialog&)>;
+using Step = std::function<void(QDialog&)>;
+
+struct WindowCase {
+    const char* name;
+    UINT command;
+    const char* dialogClass;
+    Ready ready = {};     // the window shows what it fetched; none: it has settled
+    Step secondView = {}; // shows the window's other view, checked as well
+    bool linked = true;   // opens while the controller is connected, else while it is not
+};
+
+bool ProgressShown(QDialog& dialog) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != &dialog && widget->isVisible() &&
+            QString(widget->metaObject()->className()) == "CProgressDlg") {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasTabs(QDialog& dialog) {
+    auto* bar = dialog.findChild<QTabBar*>();
+    return bar != nullptr && bar->count() > 1 && !ProgressShown(dialog);
+}
+
+bool ListFilled(QDialog& dialog) {
+    auto* list = dialog.findChild<QTreeWidget*>();
+    return list != nullptr && list->topLevelItemCount() > 0 && !ProgressShown(dialog);
+}
+
+void ShowDetailView(QDialog& dialog) {
+    auto* detail = dialog.findChild<QPushButton*>("1928");
+    ASSERT_NE(detail, nullptr) << "no detail button";
+    detail->click();
+}
+
+void Settle() {
+    const auto end = std::chrono::steady_clock::now() + kSettleTime;
+    ProcessEventsUntil([end] { return std::chrono::steady_clock::now() > end; });
+}
+
+// Each tab of the window in turn (the window alone when it has none), named by its title.
+QStringList ProblemsOfEveryTab(QDialog& dialog) {
+    QStringList problems;
+    auto* bar = dialog.findChild<QTabBar*>();
+    const int tabs = bar ? bar->count() : 1;
+    for (int tab = 0; tab < tabs; ++tab) {
+        if (bar) {
+            bar->setCurrentIndex(tab);
+            Settle();
+            if (bar->currentIndex() != tab) {
+                const QWidget* focus = QApplication::focusWidget();
+                problems << "tab " + bar->tabText(tab) + " does not show; focus on " +
+                                (focus ? Describe(focus) : QString("nothing"));
+                continue;
+            }
+        }
+        for (const QString& problem : LayoutProblems(&dialog)) {
+            problems << (bar ? bar->tabText(tab) + ": " : QString()) + problem;
+        }
+    }
+    return problems;
+}
+
+class LayoutTest : public MainWindowTest {
+  protected:
+    // Opens each window by its command and checks it once it shows what it fetched.
+    void CheckWindows(sim::Family family, const std::vector<WindowCase>& cases) {
+        StartController(family);
+        g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
+        RunMainWindow([&](CDiagnosisDlg& window) {
+            for (const WindowCase& c : cases) {
+                SCOPED_TRACE(c.name);
+                if (c.linked && !g_pComm->IsConnected()) {
+                    ScopedDelayScale linkTimes(1.0);
+                    window.OnCommand(ID_TOOL_CONNECT);
+                    ASSERT_TRUE(g_pComm->IsConnected()) << ::testing::PrintToString(Messages());
+                    // The window reads the controller's version first.
+                    ASSERT_TRUE(ProcessEventsUntil([this] { return !Messages().empty(); }));
+                }
+                CheckWindow(window, c);
+            }
+        });
+    }
+
+  private:
+    void CheckWindow(CDiagnosisDlg& window, const WindowCase& c) {
+        bool seen = false;
+        bool closed = false;
+        QStringList problems;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (seen || dialog == nullptr ||
+                std::string(dialog->metaObject()->className()) != c.dialogClass) {
+                return;
+            }
+            seen = true;
+            poll.stop();
+            const Ready ready = c.ready ? c.ready : [](QDialog&) { return true; };
+            EXPECT_TRUE(ProcessEventsUntil([&] { return ready(*dialog); })) << "shows no data";
+            Settle();
+            problems = ProblemsOfEveryTab(*dialog);
+            if (c.secondView) {
+                c.secondView(*dialog);
+                Settle();
+                problems << ProblemsOfEveryTab(*dialog);
+            }
+            dialog->reject();
+            closed = true;
+        });
+        poll.start(10);
+        window.OnCommand(c.command);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return closed; })) << c.dialogClass << " did not open";
+        EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::activeModalWidget() == &window; }));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString() << "\n"
+                                        << ::testing::PrintToString(Messages());
+    }
+};
+
+TEST(DialogUnits, FollowTheFontAndKeepNeighboursApart) {
+    QFont font = QApplication::font();
+    font.setPixelSize(20);
+    QWidget dialog;
+    dialog.setFont(font);
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QSize base = DialogBaseUnits(font);
+    EXPECT_EQ(base, QSize((letters / 26 + 1) / 2, metrics.height()));
+    EXPECT_EQ(DialogUnitsToPixels(&dialog, QSize(4, 8)), base);
+    EXPECT_GT(DialogBaseUnits(font).width(), DialogBaseUnits(QFont(font.family(), 6)).width());
+    // Boxes that meet in dialog units meet in pixels, whatever the rounding.
+    for (int y = 0; y < 40; ++y) {
+        const QRect upper = DialogUnitsToPixels(&dialog, QRect(0, y, 10, 10));
+        const QRect lower = DialogUnitsToPixels(&dialog, QRect(0, y + 10, 10, 10));
+        EXPECT_EQ(upper.bottom() + 1, lower.top()) << y;
+    }
+}
+
+TEST(DialogUnits, AClosedComboBoxHasItsOneLineHeight) {
+    QWidget dialog;
+    auto* combo = new QComboBox(&dialog);
+    combo->addItems({"async.", "sync."});
+    PlaceControl(combo, QRect(10, 20, 60, 80));
+    EXPECT_EQ(combo->height(), combo->sizeHint().height());
+    EXPECT_EQ(combo->geometry().topLeft(), DialogUnitsToPixels(&dialog, QRect(10, 20, 60, 80)).topLeft());
+    auto* edit = new QLineEdit(&dialog);
+    PlaceControl(edit, QRect(10, 20, 60, 80));
+    EXPECT_EQ(edit->geometry(), DialogUnitsToPixels(&dialog, QRect(10, 20, 60, 80)));
+}
+
+TEST_F(LayoutTest, MorWindowsShowEveryTextWithoutOverlaps) {
+    CheckWindows(sim::Family::Mor,
+                 {
+                     {"serial interface", ID_SERIAL_INTERFACE, "CSelectPortDlg", {}, {}, false},
+                     {"address", ID_ADDRESS, "CAddressDlg", {}, {}, false},
+                     {"language", ID_CHOOSE_LANGUAGE, "CSelectLanguageDlg", {}, {}, false},
+                     {"parameter sheet", ID_CHANGE_PARAMETERS, "CParamSheet", HasTabs},
+                     {"current values", ID_CURRENT_VALUES, "CCurrentValuesMorDlg"},
+                     {"set outputs", ID_SET_OUTPUTS, "CSetOutputsMorDlg"},
+                     {"angle initialisation", ID_INIT_ANGLES, "CAngleInitMorDlg"},
+                     {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs, ShowDetailView},
+                     {"misuse", ID_MISUSE, "CMisuseSheet", HasTabs},
+                 });
+}
+
+TEST_F(LayoutTest, KelmWindowsShowEveryTextWithoutOverlaps) {
+    CheckWindows(sim::Family::Kelm,
+                 {
+                     {"serial interface", ID_SERIAL_INTERFACE, "CSelectPortDlg", {}, {}, false},
+                     {"language", ID_CHOOSE_LANGUAGE, "CSelectLanguageDlg", {}, {}, false},
+                     {"parameter list", ID_CHANGE_PARAMETERS, "CKelmParameterDlg", ListFilled},
+                     {"current values", ID_CURRENT_VALUES, "CCurrentValuesKelmDlg"},
+                     {"set outputs", ID_SET_OUTPUTS, "CSetOutputsKelmDlg"},
+                     {"angle initialisation", ID_INIT_ANGLES, "CAngleInitKelmDlg"},
+                     {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs},
+                 });
+}
+
+} // namespace
