@@ -227,7 +227,7 @@ TEST_F(KelmListDialogTest, DoubleClickOpensTheEditDialogOfTheSelectedParameter) 
     });
     DescriptionRec description;
     ASSERT_TRUE(g_ParamDatabase.GetDescription(&description, 42));
-    EXPECT_NE(description.P_Dirty, 0);
+    EXPECT_EQ(description.P_Dirty, 0) << "OK without a change stores nothing";
     NumValueRec value;
     ASSERT_TRUE(g_ParamDatabase.GetNumValue(42, &value, nullptr));
     EXPECT_EQ(value.Val_Data, 65);
