@@ -171,3 +171,5 @@ extern CParamDatabase g_ParamDatabase;
 
 // Parameters 1 to N that a read of the KELM image holds for a controller version.
 int KelmParametersRead(WORD version);
+// Parameters 1 to N that a write of the KELM image holds for a controller version.
+int KelmParametersWritten(WORD version);
