@@ -120,8 +120,8 @@ BOOL IsWithinRange(double value, const NumValueRec& record) {
 }
 
 std::string RangeText(const NumValueRec& record) {
-    return "[" + FormatFixed(record.Val_Min, record.Val_Prec) + " ... " + FormatFixed(record.Val_Max, record.Val_Prec) +
-           "]";
+    return "[" + FormatFixed(record.Val_Min, record.Val_Prec) + " ... " +
+           FormatFixed(record.Val_Max, record.Val_Prec) + "]";
 }
 
 std::vector<bool> BitsOf(int value) {

@@ -40,8 +40,8 @@ constexpr UINT kSumWithoutAnglesText = 13030; // "Checksum exclding angle initia
 constexpr UINT kLinkNotRunningText = 10010;
 constexpr UINT kLinkFailedText = 10012;
 constexpr UINT kNoApplicationText = 10071;
-constexpr UINT kSelectFirstText = 10108; // "Please select parameter first!"
-constexpr UINT kEncodeText = 10095;      // "Encode the parameter file?"
+constexpr UINT kSelectFirstText = 10108;  // "Please select parameter first!"
+constexpr UINT kEncodeText = 10095;       // "Encode the parameter file?"
 constexpr UINT kUnpackFailedText = 10035; // "Error code: 25 ... Error while loading a telegramm ..."
 constexpr char kPackFailedText[] = "Unable to initialize send data! Unable to transfer parameters!";
 

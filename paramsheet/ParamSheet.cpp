@@ -428,7 +428,8 @@ BOOL CParamSheet::CollectBlocksToWrite() {
 }
 
 void CParamSheet::SkipBlocksWithoutValues() {
-    const auto skipped = std::erase_if(m_transferList, [](int block) { return !g_ParamDatabase.HoldsBlockValues(block); });
+    const auto skipped =
+        std::erase_if(m_transferList, [](int block) { return !g_ParamDatabase.HoldsBlockValues(block); });
     if (skipped > 0) {
         char text[sizeof kBlocksSkippedText + 16];
         std::snprintf(text, sizeof text, kBlocksSkippedText, static_cast<int>(skipped));

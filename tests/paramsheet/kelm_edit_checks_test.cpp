@@ -24,12 +24,12 @@ TEST(KelmEditValue, TypedTextIsReadAsANumberWithTheKeysDecimals) {
         const NumValueRec& record;
         std::optional<double> value;
     } cases[] = {
-        {"50", whole, 50},         {"  7 ", whole, 7},          {"+5", whole, 5},
-        {"-1", whole, -1},         {"70000", whole, 70000},     {"12.7", whole, 13},
+        {"50", whole, 50},         {"  7 ", whole, 7},           {"+5", whole, 5},
+        {"-1", whole, -1},         {"70000", whole, 70000},      {"12.7", whole, 13},
         {"1.5", twoDecimals, 1.5}, {"1.257", twoDecimals, 1.26}, {"0.005", twoDecimals, 0.01},
-        {"abc", whole, {}},        {"12abc", whole, {}},        {"", whole, {}},
-        {"-", whole, {}},          {"+-5", whole, {}},          {"1e2", whole, {}},
-        {"nan", whole, {}},        {"inf", whole, {}},          {"1,5", twoDecimals, {}},
+        {"abc", whole, {}},        {"12abc", whole, {}},         {"", whole, {}},
+        {"-", whole, {}},          {"+-5", whole, {}},           {"1e2", whole, {}},
+        {"nan", whole, {}},        {"inf", whole, {}},           {"1,5", twoDecimals, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseEditValue(c.text, c.record), c.value) << '"' << c.text << '"';
@@ -43,8 +43,8 @@ TEST(KelmEditValue, RangeCheckTakesTheTypedNumber) {
         double max;
         BOOL accepted;
     } cases[] = {
-        {0, 0, 100, TRUE},    {100, 0, 100, TRUE},   {101, 0, 100, FALSE}, {-1, 0, 100, FALSE},
-        {-1, -60, 60, TRUE},  {0, 1, 6, FALSE},      {2.55, 0, 2.55, TRUE}, {2.56, 0, 2.55, FALSE},
+        {0, 0, 100, TRUE},   {100, 0, 100, TRUE}, {101, 0, 100, FALSE},  {-1, 0, 100, FALSE},
+        {-1, -60, 60, TRUE}, {0, 1, 6, FALSE},    {2.55, 0, 2.55, TRUE}, {2.56, 0, 2.55, FALSE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsWithinRange(c.value, Record(0, c.min, c.max)), c.accepted)

@@ -219,7 +219,8 @@ TEST_F(KelmListDialogTest, ClosingDuringAReadCancelsItAndLeavesTheLinkFree) {
     EXPECT_TRUE(m_comm->IsIdle());
     const auto frames = [&] {
         const auto received = m_sim->ReceivedTelegrams();
-        return std::count_if(received.begin(), received.end(), [](const auto& t) { return t.service == 0x23; });
+        return std::count_if(received.begin(), received.end(),
+                             [](const auto& t) { return t.service == 0x23; });
     };
     // Let the frame on its way arrive; the read goes no further.
     auto seen = frames();

@@ -312,7 +312,8 @@ TEST_F(SheetTransfer, WriteAllAfterARefusedReadLeavesTheBlocksNeverReadAlone) {
     });
     std::vector<int> all;
     ASSERT_TRUE(g_ParamDatabase.StampAndCollectChanges(&all));
-    const std::string skipped = std::to_string(all.size() - 1) + " parameter blocks hold no values read from the MOR";
+    const std::string skipped =
+        std::to_string(all.size() - 1) + " parameter blocks hold no values read from the MOR";
     ASSERT_EQ(m_ui.MessageTexts().size(), 2u);
     EXPECT_EQ(m_ui.MessageTexts()[0], g_pTextServer->LoadText(10090));
     EXPECT_EQ(m_ui.MessageTexts()[1].rfind(skipped, 0), 0u) << m_ui.MessageTexts()[1];
