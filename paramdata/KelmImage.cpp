@@ -51,6 +51,10 @@ int KelmParametersRead(WORD version) {
     return CountFor(version).read;
 }
 
+int KelmParametersWritten(WORD version) {
+    return CountFor(version).written;
+}
+
 WORD CParamDatabase::GetAngleWord(int index) const {
     return index >= 0 && index < kAngleWords ? angleWords_[index] : 0;
 }

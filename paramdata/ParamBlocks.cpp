@@ -55,6 +55,18 @@ void CParamDatabase::StorePending(const PendingValues& pending) {
     for (int owner : pending.clearedOwners) {
         descriptions_->SetChanged(owner, FALSE);
     }
+    MarkFilledBlocks(pending);
+}
+
+void CParamDatabase::MarkFilledBlocks(const PendingValues& pending) {
+    for (const DescriptionRec& d : descriptions_->GetList()) {
+        const int ref = d.P_DataRef;
+        if ((IsNumericType(d.P_DataType) && pending.numbers.contains(ref)) ||
+            (IsStringType(d.P_DataType) && pending.strings.contains(ref)) ||
+            (IsCurveType(d.P_DataType) && pending.curves.contains(ref))) {
+            filledBlocks_.insert(d.P_Subkey != 0 ? d.P_Subkey : d.P_Key);
+        }
+    }
 }
 
 BOOL CParamDatabase::DecodeBlockMember(const DescriptionRec& member, const BYTE* answer, int end,
@@ -140,6 +152,8 @@ BOOL CParamDatabase::UnpackParameterBlock(const BYTE* answer, int length) {
                             curves_->GetEntry(block->P_DataRef, &curve) &&
                             count - kServiceAndKeyBytes == ShortCurveBytes(curve.Val_Entries);
     PendingValues pending;
+    // The controller's values replace whatever was changed in the block.
+    pending.clearedOwners.insert(key);
     int pos = kValuesOffset;
     for (int memberKey : members) {
         const DescriptionRec* member = descriptions_->Find(memberKey);

@@ -75,6 +75,7 @@ void CParamDatabase::CloseTables() {
     imageSum_ = 0;
     imageSumWithoutAngles_ = 0;
     std::fill(std::begin(angleWords_), std::end(angleWords_), WORD{0});
+    filledBlocks_.clear();
 }
 
 BOOL CParamDatabase::Open(const std::string& connectString) {
@@ -123,6 +124,9 @@ BOOL CParamDatabase::MarkOwner(int key, BOOL changed) {
         return FALSE;
     }
     const int owner = description->P_Subkey != 0 ? description->P_Subkey : key;
+    if (changed) {
+        filledBlocks_.insert(owner);
+    }
     return descriptions_->SetChanged(owner, changed);
 }
 
@@ -211,6 +215,10 @@ BOOL CParamDatabase::SetAllChanged(BOOL changed) {
     return descriptions_ && descriptions_->SetAllChanged(changed);
 }
 
+BOOL CParamDatabase::SetBlockChanged(int block, BOOL changed) {
+    return descriptions_ && descriptions_->SetChanged(block, changed);
+}
+
 BOOL CParamDatabase::IsParameterEditable(int key) const {
     const DescriptionRec* description = descriptions_ ? descriptions_->Find(key) : nullptr;
     if (description && description->P_Subkey != 0) {
@@ -251,6 +259,8 @@ std::int16_t CParamDatabase::NextBlockToRead() {
         return static_cast<std::int16_t>(blocksRead_ + 1);
     }
     parametersRead_ = TRUE;
+    // Every block has come from the controller: none stays locked by an earlier broken-off read.
+    deliveredBlocksKnown_ = FALSE;
     SetLastModifiedBy("");
     std::string user;
     BYTE maxLength = 0;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,11 @@ class CParamDatabase {
     // Descriptions and changed flags.
     BOOL GetDescription(DescriptionRec* out, int key) const;
     BOOL SetAllChanged(BOOL changed);
+    // The changed mark of one transfer block.
+    BOOL SetBlockChanged(int block, BOOL changed);
+    // TRUE when the block's values came from the controller, a parameter file or an edit; FALSE
+    // while it holds the database's own values.
+    BOOL HoldsBlockValues(int block) const { return filledBlocks_.contains(block); }
     BOOL IsParameterEditable(int key) const;
     // Stamps user, time and operating time into their parameters and lists the blocks to write.
     BOOL StampAndCollectChanges(std::vector<int>* keys);
@@ -67,7 +73,11 @@ class CParamDatabase {
     BYTE GetTransferProgress() const;
     BOOL AreParametersRead() const { return parametersRead_; }
     void SetParametersRead(BOOL read) { parametersRead_ = read; }
-    void ResetTransferState() { parametersRead_ = FALSE; }
+    // The values in memory no longer stand for the controller's.
+    void ResetTransferState() {
+        parametersRead_ = FALSE;
+        filledBlocks_.clear();
+    }
     BOOL EndPartialRead();
     // Called by the block unpacker for each block it has stored.
     void CountUnpackedBlock() { ++blocksRead_; }
@@ -140,6 +150,8 @@ class CParamDatabase {
     BOOL ParseBitLine(const DescriptionRec& description, std::string_view line, PendingValues* pending,
                       ParameterFileRefusal* refusal) const;
     void StorePending(const PendingValues& pending);
+    // Notes the blocks that own the values of pending as holding values.
+    void MarkFilledBlocks(const PendingValues& pending);
 
     std::unique_ptr<CDescriptionRS> descriptions_;
     std::unique_ptr<CDescRS> factors_;
@@ -160,9 +172,12 @@ class CParamDatabase {
     WORD imageSumWithoutAngles_ = 0;
     WORD angleWords_[6] = {};
     LocalClock fileClock_;
+    std::set<int> filledBlocks_;
 };
 
 extern CParamDatabase g_ParamDatabase;
 
 // Parameters 1 to N that a read of the KELM image holds for a controller version.
 int KelmParametersRead(WORD version);
+// Parameters 1 to N that a write of the KELM image holds for a controller version.
+int KelmParametersWritten(WORD version);

@@ -1,15 +1,16 @@
 #include "KelmEditChecks.h"
 
+#include "ParamConversion.h"
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
 constexpr int kNibble = 16;
-constexpr int kWordModulo = 0x10000;
 
 // Common entries.
 constexpr UINT kNotActive = 13422;
@@ -83,30 +84,44 @@ int WholeValue(double value) {
     return static_cast<int>(std::clamp(std::trunc(value), double{INT_MIN}, double{INT_MAX}));
 }
 
-WORD ParseEditValue(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
-        ++at;
-    }
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        ++at;
-    }
-    int value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        value = (value * 10 + (text[at] - '0')) % kWordModulo;
-    }
-    return static_cast<WORD>(negative ? (kWordModulo - value) % kWordModulo : value);
+std::string EditValueText(const NumValueRec& record) {
+    return FormatFixed(record.Val_Data, record.Val_Prec);
 }
 
-BOOL IsWithinRange(WORD value, const NumValueRec& record) {
+double ShownValue(const NumValueRec& record) {
+    return RoundToDecimals(record.Val_Data, record.Val_Prec);
+}
+
+std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& record) {
+    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) {
+            return std::nullopt;
+        }
+    }
+    double value = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return RoundToDecimals(value, record.Val_Prec);
+}
+
+BOOL IsWithinRange(double value, const NumValueRec& record) {
     return value >= record.Val_Min && value <= record.Val_Max ? TRUE : FALSE;
 }
 
 std::string RangeText(const NumValueRec& record) {
-    char text[48];
-    std::snprintf(text, sizeof text, "[%i ... %i]", WholeValue(record.Val_Min), WholeValue(record.Val_Max));
-    return text;
+    return "[" + FormatFixed(record.Val_Min, record.Val_Prec) + " ... " +
+           FormatFixed(record.Val_Max, record.Val_Prec) + "]";
 }
 
 std::vector<bool> BitsOf(int value) {

@@ -9,17 +9,22 @@
 #include <string_view>
 #include <vector>
 
-// The value of a record as the dialogs use it: a whole number, cut toward zero.
+// The value of a record as the bit and choice dialogs use it: a whole number, cut toward zero.
 int WholeValue(double value);
 
-// The typed text read as a decimal integer (its leading numeric part, 0 when there is none),
-// reduced to 16 bits unsigned: "70000" gives 4464, "-1" gives 65535.
-WORD ParseEditValue(std::string_view text);
+// The record's value as the number dialog shows it, with the record's decimals.
+std::string EditValueText(const NumValueRec& record);
+// The value the number dialog shows, as a number.
+double ShownValue(const NumValueRec& record);
+
+// The typed text read as a decimal number (blanks around it allowed) and rounded to the record's
+// decimals; nothing when the text is not a number.
+std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& record);
 
 // TRUE when value lies within the record's minimum and maximum.
-BOOL IsWithinRange(WORD value, const NumValueRec& record);
+BOOL IsWithinRange(double value, const NumValueRec& record);
 
-// "[%i ... %i]" of the record's minimum and maximum as whole numbers.
+// "[min ... max]" of the record, with its decimals.
 std::string RangeText(const NumValueRec& record);
 
 // The check boxes of the eight bit flags, bit 0 first.

@@ -38,12 +38,16 @@ BOOL CChangeParamBase::OpenRecord() {
     return TRUE;
 }
 
-BOOL CChangeParamBase::StoreValue(WORD value) {
+void CChangeParamBase::TakeValue(double value, double shown) {
+    if (value == shown) {
+        QDialog::reject();
+        return;
+    }
     if (!g_ParamDatabase.SetNumValue(m_key, m_record.Val_Ref, value, TRUE)) {
         ShowTextMessage(kReadFailedText);
-        return FALSE;
+        return;
     }
-    return TRUE;
+    QDialog::accept();
 }
 
 CChangeParamDlg::CChangeParamDlg(QWidget* parent, int key)
@@ -69,23 +73,21 @@ bool CChangeParamDlg::OnInitDialog() {
         ShowTextMessage(kReadFailedText);
         return false;
     }
-    m_value->setText(QString::number(WholeRecordValue()));
+    m_value->setText(QString::fromStdString(EditValueText(m_record)));
     m_unit->setText(QString::fromStdString(unit));
     m_range->setText(QString::fromStdString(RangeText(m_record)));
     return true;
 }
 
 void CChangeParamDlg::accept() {
-    const WORD value = ParseEditValue(m_value->text().toStdString());
-    if (!IsWithinRange(value, m_record)) {
+    const std::optional<double> value = ParseEditValue(m_value->text().toStdString(), m_record);
+    if (!value || !IsWithinRange(*value, m_record)) {
         ShowTextMessage(kOutOfRangeText);
         m_value->setFocus();
         m_value->selectAll();
         return;
     }
-    if (StoreValue(value)) {
-        QDialog::accept();
-    }
+    TakeValue(*value, ShownValue(m_record));
 }
 
 CChangeParamBitsDlg::CChangeParamBitsDlg(QWidget* parent, int key)
@@ -114,9 +116,7 @@ void CChangeParamBitsDlg::accept() {
     for (const QCheckBox* box : m_boxes) {
         checked.push_back(box->isChecked());
     }
-    if (StoreValue(ValueOfBits(checked))) {
-        QDialog::accept();
-    }
+    TakeValue(ValueOfBits(checked), WholeRecordValue());
 }
 
 CChangeParamChoiceDlg::CChangeParamChoiceDlg(QWidget* parent, int key)
@@ -164,8 +164,7 @@ void CChangeParamChoiceDlg::accept() {
     const auto position = [](const QComboBox* list) {
         return list->currentIndex() >= 0 ? std::optional<int>(list->currentIndex()) : std::nullopt;
     };
-    const std::optional<WORD> value = ChosenValue(m_layout, {position(m_high), position(m_low)});
-    if (value && StoreValue(*value)) {
-        QDialog::accept();
+    if (const std::optional<WORD> value = ChosenValue(m_layout, {position(m_high), position(m_low)})) {
+        TakeValue(*value, WholeRecordValue());
     }
 }

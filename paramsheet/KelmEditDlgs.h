@@ -26,8 +26,9 @@ class CChangeParamBase : public CDialogBase {
   protected:
     // The name label and the record; FALSE (after message 10070) when the parameter is missing.
     BOOL OpenRecord();
-    // Stores value with the changed mark; FALSE (after message 10070) when that fails.
-    BOOL StoreValue(WORD value);
+    // Stores value with the changed mark and closes with IDOK; a value equal to the one shown
+    // closes without storing. Message 10070 when storing fails, and the dialog stays open.
+    void TakeValue(double value, double shown);
     int WholeRecordValue() const { return WholeValue(m_record.Val_Data); }
     // The dialog's controls go here, above the OK and Cancel row.
     QVBoxLayout* Body() const { return m_body; }

@@ -75,7 +75,7 @@ std::string FormatChecksum(WORD sum) {
 }
 
 int KelmKeyOfName(const std::string& name, WORD version) {
-    const int count = KelmListCount(version);
+    const int count = KelmParametersWritten(version);
     for (int key = 1; key <= count; ++key) {
         if (NameOf(key) == name) {
             return key;

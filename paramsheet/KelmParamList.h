@@ -38,7 +38,9 @@ KelmListRows BuildKelmListRows(WORD version);
 // A checksum as the list shows it: lower-case hexadecimal without leading zeros.
 std::string FormatChecksum(WORD sum);
 
-// The key in 1..N whose name is exactly name, or 0.
+// The key whose name is exactly name among the parameters the list offers for editing: those
+// the controller version takes back with a write (for versions below 240 the list shows one more).
+// 0 for none.
 int KelmKeyOfName(const std::string& name, WORD version);
 
 enum class KelmEditKind { Value, Choice, Bits };

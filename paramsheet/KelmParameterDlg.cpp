@@ -40,8 +40,9 @@ constexpr UINT kSumWithoutAnglesText = 13030; // "Checksum exclding angle initia
 constexpr UINT kLinkNotRunningText = 10010;
 constexpr UINT kLinkFailedText = 10012;
 constexpr UINT kNoApplicationText = 10071;
-constexpr UINT kSelectFirstText = 10108; // "Please select parameter first!"
-constexpr UINT kEncodeText = 10095;      // "Encode the parameter file?"
+constexpr UINT kSelectFirstText = 10108;  // "Please select parameter first!"
+constexpr UINT kEncodeText = 10095;       // "Encode the parameter file?"
+constexpr UINT kUnpackFailedText = 10035; // "Error code: 25 ... Error while loading a telegramm ..."
 constexpr char kPackFailedText[] = "Unable to initialize send data! Unable to transfer parameters!";
 
 constexpr int kListId = 1935;
@@ -67,14 +68,15 @@ struct ListButton {
     const char* caption;
     const char* picture;
     void (CKelmParameterDlg::*command)();
+    bool transfer; // off while a transfer runs
 };
 constexpr ListButton kButtons[] = {
-    {4, "READPA", "Read from KELM", &CKelmParameterDlg::OnReadFromController},
-    {5, "WRITEPA", "Write to KELM", &CKelmParameterDlg::OnWriteToController},
-    {22989, "READP", "Load file", &CKelmParameterDlg::OnLoadParameterFile},
-    {22990, "WRITEP", "Save file", &CKelmParameterDlg::OnSaveParameterFile},
-    {22987, "PRINT", "Print", &CKelmParameterDlg::OnPrint},
-    {8, "TOPT", "Transfer settings", &CKelmParameterDlg::OnTransferSettings},
+    {4, "READPA", "Read from KELM", &CKelmParameterDlg::OnReadFromController, true},
+    {5, "WRITEPA", "Write to KELM", &CKelmParameterDlg::OnWriteToController, true},
+    {22989, "READP", "Load file", &CKelmParameterDlg::OnLoadParameterFile, true},
+    {22990, "WRITEP", "Save file", &CKelmParameterDlg::OnSaveParameterFile, true},
+    {22987, "PRINT", "Print", &CKelmParameterDlg::OnPrint, false},
+    {8, "TOPT", "Transfer settings", &CKelmParameterDlg::OnTransferSettings, false},
 };
 
 FileDialogRequest ParameterFileRequest() {
@@ -120,6 +122,9 @@ CKelmParameterDlg::CKelmParameterDlg(QWidget* parent)
         button->setAccessibleName(entry.caption);
         connect(button, &QPushButton::clicked, this, [this, command = entry.command] { (this->*command)(); });
         buttons->addWidget(button);
+        if (entry.transfer) {
+            m_transferButtons.push_back(button);
+        }
     }
     buttons->addStretch();
 
@@ -203,7 +208,22 @@ void CKelmParameterDlg::StartTransfer(UINT doneMsg) {
         ShowTextMessage(kLinkNotRunningText);
         return;
     }
-    m_transferRunning = true;
+    SetTransferRunning(true);
+}
+
+void CKelmParameterDlg::SetTransferRunning(bool running) {
+    m_transferRunning = running;
+    for (QPushButton* button : m_transferButtons) {
+        button->setEnabled(!running);
+    }
+}
+
+void CKelmParameterDlg::done(int result) {
+    if (m_transferRunning && g_pComm != nullptr) {
+        g_pComm->CancelTransfer();
+    }
+    SetTransferRunning(false);
+    CDialogBase::done(result);
 }
 
 void CKelmParameterDlg::OnReadFromController() {
@@ -246,17 +266,20 @@ void CKelmParameterDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
 }
 
 void CKelmParameterDlg::OnParametersRead() {
-    m_transferRunning = false;
+    SetTransferRunning(false);
     std::vector<BYTE> frames(kImageBufferSize, 0);
     const int length = std::min(g_pComm->GetReceivedLength(), kImageBufferSize);
     g_pComm->GetReceivedData(frames.data(), length);
-    g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kImageFrames);
+    if (!g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kImageFrames)) {
+        ShowTextMessage(kUnpackFailedText);
+        return;
+    }
     const WaitCursor wait;
     FillList();
 }
 
 void CKelmParameterDlg::OnParametersWritten() {
-    m_transferRunning = false;
+    SetTransferRunning(false);
     const WaitCursor wait;
     FillList();
 }
@@ -266,7 +289,7 @@ void CKelmParameterDlg::OnLinkFailure() {
     if (!m_transferRunning) {
         return;
     }
-    m_transferRunning = false;
+    SetTransferRunning(false);
     ShowTextMessage(kLinkFailedText);
 }
 

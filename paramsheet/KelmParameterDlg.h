@@ -8,6 +8,7 @@
 #include "WinTypes.h"
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 class CKelmParameterDlg : public CDialogBase {
@@ -32,6 +33,9 @@ class CKelmParameterDlg : public CDialogBase {
     HWND Handle() const { return m_hWnd; }
     CLabelEditor& LabelEditor() { return *m_labelEditor; }
 
+    // Closing cancels a transfer that still runs, so the link is free for the next window.
+    void done(int result) override;
+
   protected:
     bool OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +47,8 @@ class CKelmParameterDlg : public CDialogBase {
     void OnLinkFailure();
     // Starts the queued request; text 10010 when the link is down.
     void StartTransfer(UINT doneMsg);
+    // The transfer runs from now on, or no longer: the buttons that transfer are off meanwhile.
+    void SetTransferRunning(bool running);
     void ApplyTexts();
 
     HWND m_hWnd;
@@ -54,6 +60,7 @@ class CKelmParameterDlg : public CDialogBase {
     DocumentHeader m_header;
     // A transfer of this dialog runs; its failure is told once.
     bool m_transferRunning = false;
+    std::vector<QPushButton*> m_transferButtons;
 };
 
 // Runs the KELM parameter list modally; the main window calls it once the image has been read

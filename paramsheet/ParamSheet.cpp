@@ -39,6 +39,9 @@ constexpr UINT kReadRefusedText = 10090;
 constexpr UINT kWriteRefusedText = 10100;
 constexpr char kPackFailedText[] = "Error compacting data for transmission!";
 constexpr char kBadAcknowledgementText[] = "Invalid data received!";
+constexpr char kBlocksSkippedText[] =
+    "%i parameter blocks hold no values read from the MOR, loaded from a file or entered, and are not "
+    "transferred!";
 
 constexpr int kProgressDuration = 2500;
 constexpr int kProgressDone = 100;
@@ -337,7 +340,14 @@ void CParamSheet::OnRequestNextBlock(WPARAM, LPARAM) {
         EndWaitCursor();
         return;
     }
-    if (!g_pComm->BuildReadParameterBlock(static_cast<WORD>(block), kExpectedBlockAnswer)) {
+    m_requestedBlock = static_cast<WORD>(block);
+    m_blockAttempts = 0;
+    RequestBlock();
+}
+
+void CParamSheet::RequestBlock() {
+    ++m_blockAttempts;
+    if (!g_pComm->BuildReadParameterBlock(m_requestedBlock, kExpectedBlockAnswer)) {
         FailTransfer(Text(kTelegramErrorText));
         return;
     }
@@ -347,6 +357,15 @@ void CParamSheet::OnRequestNextBlock(WPARAM, LPARAM) {
 void CParamSheet::OnParameterBlockReceived(WPARAM, LPARAM) {
     BYTE buffer[kBlockAnswerSize] = {};
     g_pComm->GetReceivedData(buffer, kBlockAnswerSize);
+    // The answer of another block is a failed answer: asked again, never stored.
+    if ((buffer[2] << 8 | buffer[3]) != m_requestedBlock) {
+        if (m_blockAttempts < kMaxAttempts) {
+            RequestBlock();
+        } else {
+            FailTransfer(Text(kTelegramErrorText));
+        }
+        return;
+    }
     if (!g_ParamDatabase.UnpackParameterBlock(buffer, buffer[0])) {
         FailTransfer(Text(kTelegramErrorText));
         return;
@@ -379,13 +398,13 @@ BOOL CParamSheet::ValidateAndStorePages() {
     return stored;
 }
 
+// Changed marks stay until the controller acknowledged the block's write (or a read replaced it):
+// values stored by OK, a save or a refused write are still sent by the next changed-only write.
 BOOL CParamSheet::CollectBlocksToWrite() {
     m_transferList.clear();
-    if (!g_TransferAll) {
-        if (Ui().MessageBox(Text(kOnlyChangedText), MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
-            return FALSE;
-        }
-        g_ParamDatabase.SetAllChanged(FALSE);
+    if (!g_TransferAll &&
+        Ui().MessageBox(Text(kOnlyChangedText), MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
+        return FALSE;
     }
     if (!ValidateAndStorePages()) {
         return FALSE;
@@ -396,12 +415,26 @@ BOOL CParamSheet::CollectBlocksToWrite() {
         return FALSE;
     }
     if (!g_TransferAll && m_transferList.size() == 1) {
-        g_ParamDatabase.SetAllChanged(FALSE);
+        // Only the stamps' block: nothing the user changed.
+        g_ParamDatabase.SetBlockChanged(m_transferList.front(), FALSE);
         g_pComm->CancelTransfer();
         Ui().MessageBox(Text(kNothingChangedText));
         return FALSE;
     }
+    if (g_TransferAll) {
+        SkipBlocksWithoutValues();
+    }
     return TRUE;
+}
+
+void CParamSheet::SkipBlocksWithoutValues() {
+    const auto skipped =
+        std::erase_if(m_transferList, [](int block) { return !g_ParamDatabase.HoldsBlockValues(block); });
+    if (skipped > 0) {
+        char text[sizeof kBlocksSkippedText + 16];
+        std::snprintf(text, sizeof text, kBlocksSkippedText, static_cast<int>(skipped));
+        Ui().MessageBox(text);
+    }
 }
 
 void CParamSheet::OnWriteToController() {
@@ -421,6 +454,8 @@ void CParamSheet::OnWriteToController() {
     }
     m_transferIndex = 0;
     m_writing = TRUE;
+    m_closingWriteMode = false;
+    m_writeFailureShown = false;
     if (!g_pComm->BuildParameterModeRequest(kOpenWriteMode) ||
         !g_pComm->StartTransfer(m_hwnd, WM_PARAM_WRITE_OPENED)) {
         FailTransfer(Text(kTelegramErrorText));
@@ -437,60 +472,83 @@ void CParamSheet::OnSendNextBlock(WPARAM, LPARAM) {
     m_writing = TRUE;
     DescriptionRec description;
     if (!g_ParamDatabase.GetDescription(&description, m_transferList[m_transferIndex])) {
-        FailTransfer(Text(kRecordsetErrorText));
+        FailWrite(Text(kRecordsetErrorText));
         return;
     }
     std::vector<BYTE> buffer(kPackedBlockSize, 0);
     int length = 0;
     if (!g_ParamDatabase.PackParameterBlock(&description, buffer.data(), kPackedBlockSize, &length)) {
-        FailTransfer(kPackFailedText);
+        FailWrite(kPackFailedText);
         return;
     }
-    if (!g_pComm->BuildWriteParameterBlock(static_cast<WORD>(description.P_Key), buffer.data(), length)) {
-        FailTransfer(Text(kTelegramErrorText));
-        return;
+    if (!g_pComm->BuildWriteParameterBlock(static_cast<WORD>(description.P_Key), buffer.data(), length) ||
+        !g_pComm->StartTransfer(m_hwnd, WM_REPLY_RECEIVED)) {
+        FailWrite(Text(kTelegramErrorText));
     }
-    StartOrFail(WM_REPLY_RECEIVED);
 }
 
 void CParamSheet::OnParameterBlockWritten(WPARAM, LPARAM) {
     const int length = g_pComm->GetReceivedLength();
     if (length < 1 || length > kMaxAcknowledgement) {
-        FailTransfer(kBadAcknowledgementText);
+        FailWrite(kBadAcknowledgementText);
         return;
     }
     std::vector<BYTE> acknowledgement(static_cast<std::size_t>(length));
     g_pComm->GetReceivedData(acknowledgement.data(), length);
+    g_ParamDatabase.SetBlockChanged(m_transferList[m_transferIndex], FALSE);
     ++m_transferIndex;
     CProgressDlg::PostPosition(static_cast<int>(m_transferIndex * kProgressDone / m_transferList.size()));
     if (m_transferIndex < m_transferList.size()) {
         PostMessage(m_hwnd, WM_PARAM_WRITE_NEXT, 0, 0);
         return;
     }
-    if (!g_pComm->BuildParameterModeRequest(kCloseWriteMode)) {
-        FailTransfer(Text(kTelegramErrorText));
-        return;
-    }
-    StartOrFail(WM_PARAM_WRITTEN);
+    CloseWriteMode();
 }
 
-void CParamSheet::OnWriteModeEnded(WPARAM, LPARAM) {
+void CParamSheet::FailWrite(const std::string& message) {
+    CProgressDlg::PostPosition(kProgressDone);
+    Ui().MessageBox(message);
+    m_writeFailureShown = true;
+    CloseWriteMode();
+}
+
+void CParamSheet::CloseWriteMode() {
+    m_closingWriteMode = true;
+    if (!g_pComm->BuildParameterModeRequest(kCloseWriteMode) ||
+        !g_pComm->StartTransfer(m_hwnd, WM_PARAM_WRITTEN)) {
+        m_closingWriteMode = false;
+        FailTransfer(Text(kTelegramErrorText));
+    }
+}
+
+void CParamSheet::EndWrite() {
     m_writing = FALSE;
+    m_closingWriteMode = false;
     g_pComm->CancelTransfer();
+    CProgressDlg::PostPosition(kProgressDone);
     EnableTransferButtons(true);
-    g_ParamDatabase.SetAllChanged(FALSE);
     EndWaitCursor();
 }
 
+void CParamSheet::OnWriteModeEnded(WPARAM, LPARAM) {
+    EndWrite();
+}
+
 void CParamSheet::OnTransferRejected(WPARAM, LPARAM) {
-    EndTransferDisplay();
-    if (m_writing) {
-        Ui().MessageBox(Text(kWriteRefusedText));
-        g_pComm->BuildParameterModeRequest(kCloseWriteMode);
-        g_pComm->StartTransfer(m_hwnd, WM_PARAM_WRITTEN);
-        m_writing = FALSE;
+    if (m_closingWriteMode) {
+        // The controller refused to close the write mode: the write ends as refused.
+        const bool shown = m_writeFailureShown;
+        EndWrite();
+        if (!shown) {
+            Ui().MessageBox(Text(kWriteRefusedText));
+        }
         return;
     }
+    if (m_writing) {
+        FailWrite(Text(kWriteRefusedText));
+        return;
+    }
+    EndTransferDisplay();
     Ui().MessageBox(Text(kReadRefusedText));
     g_ParamDatabase.EndPartialRead();
     g_ParamDatabase.SetParametersRead(TRUE);

@@ -78,6 +78,13 @@ class CParamSheet : public QDialog {
     void OnLinkTerminated(WPARAM, LPARAM);
     void OnTransferRejected(WPARAM, LPARAM);
     BOOL CollectBlocksToWrite();
+    // Transfer all: leaves out the blocks that still hold the database's own values.
+    void SkipBlocksWithoutValues();
+    void RequestBlock();
+    // Ends a write after the write mode was opened: the message, then the write mode is closed.
+    void FailWrite(const std::string& message);
+    void CloseWriteMode();
+    void EndWrite();
     // Runs the modal progress dialog of a transfer; the transfer buttons are off meanwhile.
     void RunTransferDisplay(UINT textId);
     void EndTransferDisplay();
@@ -97,8 +104,15 @@ class CParamSheet : public QDialog {
     char m_editMode;
     UINT m_selectPage;
     BOOL m_writing = FALSE;
+    // The request that closes the write mode is on its way.
+    bool m_closingWriteMode = false;
+    // The user has been told that the running write failed.
+    bool m_writeFailureShown = false;
     std::vector<int> m_transferList;
     std::size_t m_transferIndex = 0;
+    // The block being read and the answers taken for it so far.
+    WORD m_requestedBlock = 0;
+    int m_blockAttempts = 0;
     DocumentHeader m_header;
     HWND m_hwnd = 0;
     HWND m_parentWindow;

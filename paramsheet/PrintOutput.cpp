@@ -7,10 +7,15 @@
 #include "TextServer.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
+#include <QTextOption>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -29,7 +34,10 @@ constexpr int kPointsPerInch = 72;
 // Top and bottom bands take a twentieth of the page's height, the left margin a tenth of its width.
 constexpr int kBandDivisor = 20;
 constexpr int kMarginDivisor = 10;
-constexpr int kBodyFlags = Qt::TextWordWrap | Qt::TextExpandTabs | Qt::TextDontClip;
+// Tab stops every eight average characters, as a window's text output expands tabs.
+constexpr int kTabStopCharacters = 8;
+// The resolution the text layout takes for the screen when there is none.
+constexpr qreal kNoScreenDpi = 100;
 constexpr int kBandFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip;
 
 std::string Text(UINT id) {
@@ -47,6 +55,18 @@ struct PageGeometry {
     QRect Footer() const { return QRect(QPoint(0, height - band), QPoint(width - margin, height)); }
     QRect Body() const { return QRect(QPoint(margin, band), QPoint(width, height - band)); }
 };
+
+// The body's layout: word wrap and tab stops in the printer font. The text layout scales a tab
+// distance by the device's resolution over the screen's, so the distance is given in screen units.
+QTextOption BodyOption(const QPainter& painter) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal screenDpi = screen ? std::round(screen->logicalDotsPerInchY()) : kNoScreenDpi;
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTabStopDistance(kTabStopCharacters * painter.fontMetrics().averageCharWidth() * screenDpi /
+                              painter.device()->logicalDpiY());
+    return option;
+}
 
 QString WithoutTrailingLineEnds(QString text) {
     while (text.endsWith('\n')) {
@@ -126,9 +146,10 @@ BOOL PrintPages(QPrinter& printer, const LayOut& layOut) {
 
     const PageGeometry page{printer.width(), printer.height(), printer.height() / kBandDivisor,
                             printer.width() / kMarginDivisor};
-    const QRect measure(page.Body().left(), page.Body().top(), page.Body().width(), page.height);
+    const QRectF measure(page.Body().left(), page.Body().top(), page.Body().width(), page.height);
+    const QTextOption body = BodyOption(painter);
     const TextFit fits = [&](const QString& text) {
-        return painter.boundingRect(measure, kBodyFlags, WithoutTrailingLineEnds(text)).bottom() <
+        return painter.boundingRect(measure, WithoutTrailingLineEnds(text), body).bottom() <
                page.height - page.band;
     };
     const QString version = QString::fromStdString(g_ControllerVersionText);
@@ -139,7 +160,7 @@ BOOL PrintPages(QPrinter& printer, const LayOut& layOut) {
             return FALSE;
         }
         painter.drawText(page.Header(), kBandFlags, version);
-        painter.drawText(page.Body(), kBodyFlags, text);
+        painter.drawText(QRectF(page.Body()), text, body);
         painter.drawText(page.Footer(), kBandFlags, LoadQText(kPageText) + QString::number(number));
         ++number;
     }
@@ -193,9 +214,8 @@ std::vector<QString> PaginateSections(const std::vector<QString>& sections, cons
             const auto stretchFits = [&rest, &fits](std::size_t begin, std::size_t end) {
                 return fits(rest.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
             };
-            // The page ends with the first character that no longer fits.
-            const qsizetype taken = std::min(
-                rest.size(), static_cast<qsizetype>(SplitIntoPages(rest.size(), stretchFits).front()) + 1);
+            // The page ends with the longest stretch that still fits.
+            const auto taken = static_cast<qsizetype>(SplitIntoPages(rest.size(), stretchFits).front());
             if (taken < rest.size()) {
                 pages.push_back(rest.left(taken));
                 offset += taken;

@@ -52,8 +52,8 @@ std::string JoinSections(const std::vector<std::string>& sections);
 using TextFit = std::function<bool(const QString& text)>;
 
 // The text of each printed page of a sectioned printout. A section that does not fit on the page it
-// begins is split after the first character with which it no longer fits; a page takes the sections
-// that follow whole while they fit, at most three sections beginning on it.
+// begins is split after the longest stretch that still fits; a page takes the sections that follow
+// whole while they fit, at most three sections beginning on it.
 std::vector<QString> PaginateSections(const std::vector<QString>& sections, const TextFit& fits);
 
 // Prints sections as PrintTextStream prints a text, the pages laid out by PaginateSections.

@@ -26,6 +26,7 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::BadChecksum, "bad-checksum", ArgKind::OptionalHex},
     FaultSpec{FaultKind::ShortAnswer, "short-answer", ArgKind::OptionalHex},
     FaultSpec{FaultKind::DropAfter, "drop-after", ArgKind::RequiredDecimal},
+    FaultSpec{FaultKind::WrongBlock, "wrong-block", ArgKind::RequiredDecimal},
 };
 
 constexpr int kByteMax = 0xFF;

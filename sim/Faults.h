@@ -21,6 +21,7 @@ enum class FaultKind {
     BadChecksum,          // arg: service id; the answer's checksum is off by one
     ShortAnswer,          // arg: service id; the answer's last byte is not sent
     DropAfter,            // arg: N; after N answered telegrams the line goes dead
+    WrongBlock,           // arg: N; MOR: a read of block N is answered with block N + 1
 };
 
 struct Fault {

@@ -80,7 +80,11 @@ MorAnswer ReadBlock(const ControllerData& data, const Bytes& body) {
     if (body.size() != kBlockHeader) {
         return Refused(body[0]);
     }
-    const auto block = data.memory.blocks.find(static_cast<std::uint16_t>(Word(body[1], body[2])));
+    auto key = static_cast<std::uint16_t>(Word(body[1], body[2]));
+    if (const auto wrong = data.faults.Find(FaultKind::WrongBlock); wrong && wrong->arg == key) {
+        ++key;
+    }
+    const auto block = data.memory.blocks.find(key);
     if (block == data.memory.blocks.end()) {
         return Refused(body[0]);
     }
@@ -89,7 +93,7 @@ MorAnswer ReadBlock(const ControllerData& data, const Bytes& body) {
     std::size_t offset = 0;
     do {
         const std::size_t count = std::min(profile::kBlockFrameData, bytes.size() - offset);
-        Bytes frame{Positive(body[0]), body[1], body[2]};
+        Bytes frame{Positive(body[0]), static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
         frame.insert(frame.end(), bytes.begin() + static_cast<long>(offset),
                      bytes.begin() + static_cast<long>(offset + count));
         answer.frames.push_back(MorFrame(frame));

@@ -244,6 +244,33 @@ TEST_F(TypedAccess, AfterAPartialReadOnlyDeliveredBlocksAndHighOwnersAreEditable
     }
     ASSERT_TRUE(g_ParamDatabase.BeginBlockTransfer());
     EXPECT_FALSE(g_ParamDatabase.IsParameterEditable(13)) << "the limit outlives the next read";
+    for (int block = 1; block <= 216; ++block) {
+        g_ParamDatabase.CountUnpackedBlock();
+    }
+    EXPECT_EQ(g_ParamDatabase.NextBlockToRead(), 0);
+    EXPECT_TRUE(g_ParamDatabase.IsParameterEditable(13)) << "a complete read lifts the limit";
+    EXPECT_TRUE(g_ParamDatabase.IsParameterEditable(4001));
+}
+
+TEST_F(TypedAccess, BlocksHoldValuesOnceEditedOrReadUntilTheTransferStateIsReset) {
+    EXPECT_FALSE(g_ParamDatabase.HoldsBlockValues(41));
+    ASSERT_TRUE(g_ParamDatabase.SetNumValue(41, Ref(41), 5, FALSE));
+    EXPECT_FALSE(g_ParamDatabase.HoldsBlockValues(41)) << "set without a changed mark";
+    ASSERT_TRUE(g_ParamDatabase.SetNumValue(4001, Ref(4001), 5, TRUE));
+    EXPECT_TRUE(g_ParamDatabase.HoldsBlockValues(22)) << "the owner of an edited member";
+    EXPECT_EQ(Dirty(22), 1);
+    // A read of block 22 replaces the edit and its changed mark.
+    const BYTE answer[] = {0x09, 0xE0, 0x00, 22, 1, 2, 3, 4, 5, 6, 0};
+    ASSERT_TRUE(g_ParamDatabase.UnpackParameterBlock(answer, answer[0]));
+    EXPECT_EQ(Dirty(22), 0);
+    const BYTE block42[] = {0x04, 0xE0, 0x00, 42, 9, 0};
+    ASSERT_TRUE(g_ParamDatabase.UnpackParameterBlock(block42, block42[0]));
+    EXPECT_TRUE(g_ParamDatabase.HoldsBlockValues(42));
+    ASSERT_TRUE(g_ParamDatabase.SetBlockChanged(42, TRUE));
+    EXPECT_EQ(Dirty(42), 1);
+    g_ParamDatabase.ResetTransferState();
+    EXPECT_FALSE(g_ParamDatabase.HoldsBlockValues(22));
+    EXPECT_FALSE(g_ParamDatabase.HoldsBlockValues(42));
 }
 
 TEST(CountLeadingBlocks, CountsTopLevelRowsBeforeTheFirstMember) {

@@ -7,51 +7,61 @@
 
 namespace {
 
-NumValueRec Record(double value, double min, double max) {
+NumValueRec Record(double value, double min, double max, BYTE decimals = 0) {
     NumValueRec record;
     record.Val_Data = value;
     record.Val_Min = min;
     record.Val_Max = max;
+    record.Val_Prec = decimals;
     return record;
 }
 
-TEST(KelmEditValue, TypedTextIsReadAsA16BitNumber) {
-    const std::pair<const char*, WORD> cases[] = {
-        {"50", 50}, {"70000", 4464}, {"-1", 65535},    {"12abc", 12}, {"abc", 0}, {"", 0},
-        {"  7", 7}, {"+5", 5},       {"65535", 65535}, {"65536", 0},  {"-", 0},   {"00042", 42},
+TEST(KelmEditValue, TypedTextIsReadAsANumberWithTheKeysDecimals) {
+    const NumValueRec whole = Record(0, 0, 100);
+    const NumValueRec twoDecimals = Record(0, 0, 2.55, 2);
+    const struct {
+        const char* text;
+        const NumValueRec& record;
+        std::optional<double> value;
+    } cases[] = {
+        {"50", whole, 50},         {"  7 ", whole, 7},           {"+5", whole, 5},
+        {"-1", whole, -1},         {"70000", whole, 70000},      {"12.7", whole, 13},
+        {"1.5", twoDecimals, 1.5}, {"1.257", twoDecimals, 1.26}, {"0.005", twoDecimals, 0.01},
+        {"abc", whole, {}},        {"12abc", whole, {}},         {"", whole, {}},
+        {"-", whole, {}},          {"+-5", whole, {}},           {"1e2", whole, {}},
+        {"nan", whole, {}},        {"inf", whole, {}},           {"1,5", twoDecimals, {}},
     };
-    for (const auto& [text, value] : cases) {
-        EXPECT_EQ(ParseEditValue(text), value) << '"' << text << '"';
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseEditValue(c.text, c.record), c.value) << '"' << c.text << '"';
     }
 }
 
-TEST(KelmEditValue, RefusalsOfTheRangeCheck) {
-    struct Case {
-        const char* typed;
+TEST(KelmEditValue, RangeCheckTakesTheTypedNumber) {
+    const struct {
+        double value;
         double min;
         double max;
         BOOL accepted;
+    } cases[] = {
+        {0, 0, 100, TRUE},   {100, 0, 100, TRUE}, {101, 0, 100, FALSE},  {-1, 0, 100, FALSE},
+        {-1, -60, 60, TRUE}, {0, 1, 6, FALSE},    {2.55, 0, 2.55, TRUE}, {2.56, 0, 2.55, FALSE},
     };
-    const Case cases[] = {
-        {"0", 0, 100, TRUE},      {"100", 0, 100, TRUE}, {"101", 0, 100, FALSE},
-        {"70000", 0, 100, FALSE}, // 4464 after the reduction
-        {"-1", 0, 100, FALSE},    // 65535
-        {"-1", 0, 65535, TRUE},   {"0", 1, 6, FALSE},    {"abc", 1, 6, FALSE},
-        {"2", 0, 2.55, TRUE},     {"3", 0, 2.55, FALSE},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsWithinRange(ParseEditValue(c.typed), Record(0, c.min, c.max)), c.accepted)
-            << c.typed << " in [" << c.min << ", " << c.max << "]";
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsWithinRange(c.value, Record(0, c.min, c.max)), c.accepted)
+            << c.value << " in [" << c.min << ", " << c.max << "]";
     }
 }
 
-TEST(KelmEditValue, ValueAndRangeShowAsWholeNumbers) {
+TEST(KelmEditValue, ValueAndRangeShowWithTheKeysDecimals) {
+    EXPECT_EQ(EditValueText(Record(1.25, 0, 2.55, 2)), "1.25");
+    EXPECT_EQ(RangeText(Record(1.25, 0, 2.55, 2)), "[0.00 ... 2.55]");
+    EXPECT_EQ(EditValueText(Record(3, 0, 25.5, 1)), "3.0");
+    EXPECT_EQ(EditValueText(Record(12.7, 0, 100)), "13");
+    EXPECT_EQ(ShownValue(Record(12.7, 0, 100)), 13);
+    EXPECT_EQ(RangeText(Record(0, -60, 60)), "[-60 ... 60]");
     EXPECT_EQ(WholeValue(12.7), 12);
     EXPECT_EQ(WholeValue(-12.7), -12);
     EXPECT_EQ(WholeValue(1e12), INT_MAX);
-    EXPECT_EQ(RangeText(Record(12.7, 0, 100)), "[0 ... 100]");
-    EXPECT_EQ(RangeText(Record(1, 0, 2.55)), "[0 ... 2]");
-    EXPECT_EQ(RangeText(Record(0, -60, 60)), "[-60 ... 60]");
 }
 
 TEST(KelmEditBits, BoxesShowTheLowByteAndGiveItBack) {

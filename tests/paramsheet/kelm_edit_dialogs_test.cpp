@@ -33,11 +33,11 @@ TEST_F(KelmEditDialogTest, NumberDialogRefusesValuesOutsideTheRangeAndStoresAVal
     const int result = RunModal(dialog, [&] {
         auto* value = Find<QLineEdit>(&dialog, 1960);
         EXPECT_EQ(Find<QLabel>(&dialog, 1959)->text(), "Warning angle forward before collision:");
-        EXPECT_EQ(value->text(), "12");
+        EXPECT_EQ(value->text(), "13");
         EXPECT_EQ(value->maxLength(), 5);
         EXPECT_EQ(Find<QLabel>(&dialog, 1961)->text(), "deg");
         EXPECT_EQ(Find<QLabel>(&dialog, 1962)->text(), "[0 ... 60]");
-        for (const char* typed : {"70000", "-1", "61"}) {
+        for (const char* typed : {"70000", "-1", "61", "abc", "4x"}) {
             value->setText(typed);
             ClickOk(&dialog);
             EXPECT_TRUE(dialog.isVisible()) << typed;
@@ -47,9 +47,34 @@ TEST_F(KelmEditDialogTest, NumberDialogRefusesValuesOutsideTheRangeAndStoresAVal
         ClickOk(&dialog);
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(3, Message(10075)));
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(5, Message(10075)));
     EXPECT_EQ(Value(14), 45);
     EXPECT_TRUE(Changed(14));
+}
+
+TEST_F(KelmEditDialogTest, NumberDialogKeepsTheKeysDecimals) {
+    constexpr int kPotRatio = 10; // two decimals, 0 to 2.55
+    ASSERT_NO_FATAL_FAILURE(SetValue(kPotRatio, 1.25));
+    CChangeParamDlg unchanged(nullptr, kPotRatio);
+    const int result = RunModal(unchanged, [&] {
+        EXPECT_EQ(Find<QLineEdit>(&unchanged, 1960)->text(), "1.25");
+        EXPECT_EQ(Find<QLabel>(&unchanged, 1962)->text(), "[0.00 ... 2.55]");
+        ClickOk(&unchanged);
+    });
+    EXPECT_EQ(result, QDialog::Rejected) << "OK without a change stores nothing";
+    EXPECT_EQ(Value(kPotRatio), 1.25);
+    EXPECT_FALSE(Changed(kPotRatio));
+
+    CChangeParamDlg changed(nullptr, kPotRatio);
+    EXPECT_EQ(RunModal(changed,
+                       [&] {
+                           Find<QLineEdit>(&changed, 1960)->setText("1.5");
+                           ClickOk(&changed);
+                       }),
+              QDialog::Accepted);
+    EXPECT_EQ(Value(kPotRatio), 1.5);
+    EXPECT_TRUE(Changed(kPotRatio));
+    EXPECT_TRUE(m_ui.MessageTexts().empty());
 }
 
 TEST_F(KelmEditDialogTest, CancelStoresNothing) {

@@ -3,6 +3,7 @@
 #include "KelmEditDlgs.h"
 #include "KelmListFixture.h"
 #include "PrintOutput.h"
+#include "WindowHandle.h"
 
 #include "CommentDlg.h"
 #include "PrintToDlg.h"
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <thread>
+#include <utility>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -189,6 +192,60 @@ TEST_F(KelmListDialogTest, ALinkFailureIsToldOnceAndTheListStaysOpen) {
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(10010)});
 }
 
+TEST_F(KelmListDialogTest, TransferButtonsAreOffWhileAReadRuns) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
+    RunList([&](CKelmParameterDlg& dialog) {
+        Click(&dialog, 4);
+        for (int id : {4, 5, 22989, 22990}) {
+            EXPECT_FALSE(Find<QPushButton>(&dialog, id)->isEnabled()) << id;
+        }
+        for (int id : {1, 22987, 8}) {
+            EXPECT_TRUE(Find<QPushButton>(&dialog, id)->isEnabled()) << id;
+        }
+        EXPECT_TRUE(EventsUntil([&] { return Find<QPushButton>(&dialog, 4)->isEnabled(); }));
+        EXPECT_TRUE(Find<QPushButton>(&dialog, 22990)->isEnabled());
+    });
+    EXPECT_TRUE(m_ui.MessageTexts().empty());
+}
+
+TEST_F(KelmListDialogTest, ClosingDuringAReadCancelsItAndLeavesTheLinkFree) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
+    m_sim->ClearReceived();
+    RunList([&](CKelmParameterDlg& dialog) {
+        Click(&dialog, 4);
+        ASSERT_TRUE(m_sim->WaitForTelegram(0x23, 5000ms));
+        dialog.accept();
+    });
+    EXPECT_TRUE(m_comm->IsIdle());
+    const auto frames = [&] {
+        const auto received = m_sim->ReceivedTelegrams();
+        return std::count_if(received.begin(), received.end(),
+                             [](const auto& t) { return t.service == 0x23; });
+    };
+    // Let the frame on its way arrive; the read goes no further.
+    auto seen = frames();
+    EventsUntil([&] {
+        std::this_thread::sleep_for(200ms);
+        return std::exchange(seen, frames()) == seen;
+    });
+    EXPECT_LT(frames(), 27);
+    m_sim->ClearReceived();
+    ASSERT_NO_FATAL_FAILURE(ReadImage());
+    EXPECT_EQ(frames(), 27) << "the next request goes out whole";
+}
+
+TEST_F(KelmListDialogTest, AnImageThatCannotBeUnpackedIsToldAndTheListKeepsItsValues) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(UnpackStartingImage());
+    RunList([&](CKelmParameterDlg& dialog) {
+        // A completion without the frames of an image.
+        PostMessage(dialog.Handle(), WM_KELM_PARAMS_READ, 0, 0);
+        EXPECT_TRUE(EventsUntil([&] { return !m_ui.MessageTexts().empty(); }));
+        EXPECT_EQ(ValueOf(&dialog, 14), "15");
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(10035)});
+}
+
 TEST_F(KelmListDialogTest, DoubleClickOpensTheEditDialogOfTheSelectedParameter) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
     RunList([&](CKelmParameterDlg& dialog) {
@@ -227,7 +284,7 @@ TEST_F(KelmListDialogTest, DoubleClickOpensTheEditDialogOfTheSelectedParameter) 
     });
     DescriptionRec description;
     ASSERT_TRUE(g_ParamDatabase.GetDescription(&description, 42));
-    EXPECT_NE(description.P_Dirty, 0);
+    EXPECT_EQ(description.P_Dirty, 0) << "OK without a change stores nothing";
     NumValueRec value;
     ASSERT_TRUE(g_ParamDatabase.GetNumValue(42, &value, nullptr));
     EXPECT_EQ(value.Val_Data, 65);

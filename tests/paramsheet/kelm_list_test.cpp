@@ -66,6 +66,11 @@ TEST_F(KelmListRowsTest, DoubleClickFindsTheKeyByItsExactName) {
     // Beyond N of the version the name is not in the list.
     EXPECT_EQ(KelmKeyOfName("Operation mode, Proportional valve:", 253), 0);
     EXPECT_EQ(KelmKeyOfName("Operation mode, Proportional valve:", 270), 94);
+    // Below version 240 the list shows parameter 68, which a write does not carry: not offered.
+    const std::string key68 = "Frequenzabhängiges Fahrgeschwindigkeitssignal, Operation mode:";
+    EXPECT_EQ(KelmKeyOfName(key68, 239), 0);
+    EXPECT_EQ(KelmKeyOfName(key68, 240), 68);
+    EXPECT_EQ(KelmKeyOfName("Frequenzabhängiges Fahrgeschwindigkeitssignal, Impulse pro km:", 239), 67);
 }
 
 TEST(KelmEditKind, ByKey) {

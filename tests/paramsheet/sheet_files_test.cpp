@@ -6,9 +6,12 @@
 #include "Globals.h"
 #include "ParamDatabase.h"
 #include "ParamPage.h"
+#include "PrintOutput.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -164,6 +167,36 @@ class SheetPrint : public SheetFiles {
     }
 };
 
+// The lines pdftotext reads from a PDF, each with its blanks reduced to single ones and ligatures
+// written out; empty lines left out.
+QStringList PdfLines(const fs::path& pdf) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+    EXPECT_TRUE(text.waitForFinished(20000));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+        const QString simple = line.normalized(QString::NormalizationForm_KC).simplified();
+        if (!simple.isEmpty()) {
+            lines << simple;
+        }
+    }
+    return lines;
+}
+
+// Every printed line is a whole line of the printout (or a band's text): nothing split off.
+void ExpectWholeLines(const QStringList& printed, const std::string& printout) {
+    QStringList expected;
+    for (const QString& line : QString::fromStdString(printout).split("\r\n")) {
+        expected << line.simplified();
+    }
+    for (const QString& line : printed) {
+        EXPECT_FALSE(line.startsWith("=>")) << line.toStdString();
+        if (line != "MOR2X V3.12" && !line.startsWith("Page: ") && !line.startsWith("Date:")) {
+            EXPECT_TRUE(expected.contains(line)) << line.toStdString();
+        }
+    }
+}
+
 // The date line shows the time of printing; the golden file has "<date>" there.
 std::string WithoutDate(std::string text) {
     const std::regex date("Date:\\d\\d-\\d\\d-\\d\\d  \\d\\d\\.\\d\\d\r\n");
@@ -193,18 +226,42 @@ TEST_F(SheetPrint, PrintFileHoldsTheHeaderAndThePagesReportsInPrintOrder) {
 
 TEST_F(SheetPrint, PrinterGetsTheVersionInTheHeaderBandAndNumberedPages) {
     const fs::path pdf = m_folder / "out.pdf";
+    const fs::path file = m_folder / "out.apf";
     OnDialog("CPrintToDlg", [](QDialog& dialog) { dialog.accept(); });
     m_ui.SetPrintToPdf(pdf.string());
-    RunSheet([](CParamSheet& sheet) { Button(sheet, kIdPrint)->click(); });
+    RunSheet([&](CParamSheet& sheet) {
+        Button(sheet, kIdPrint)->click();
+        AnswerPrintDialogs();
+        m_ui.QueueSaveFileName(file.string());
+        Button(sheet, kIdPrint)->click();
+    });
     ASSERT_TRUE(fs::exists(pdf));
-    QProcess text;
-    text.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList printed = PdfLines(pdf);
     EXPECT_TRUE(printed.contains("MOR2X V3.12"));
     EXPECT_TRUE(printed.contains("Chassis no:WDB 4711"));
     EXPECT_TRUE(printed.contains("Page: 1"));
     EXPECT_TRUE(printed.contains(QString::fromStdString(g_pTextServer->LoadText(10301))));
+    EXPECT_TRUE(printed.contains("Pressure switch 1 => Disabled")) << "the tab stays within the line";
+    ExpectWholeLines(printed, ReadText(file));
+}
+
+TEST_F(SheetPrint, SectionsSplitAcrossPagesKeepEveryLineWhole) {
+    std::vector<std::string> sections;
+    std::string lines;
+    for (int i = 0; i < 40; ++i) {
+        lines += "\r\nPressure switch " + std::to_string(i) + "\t => Enabled\r\nRamp " + std::to_string(i) +
+                 ": 0.90 bar\r\n";
+    }
+    sections = {"\r\n\t\t\tTitle\r\n" + lines, lines, lines};
+    const fs::path pdf = m_folder / "small.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QSizeF(120, 100), QPageSize::Millimeter));
+    ASSERT_TRUE(PrintSections(printer, sections));
+    const QStringList printed = PdfLines(pdf);
+    EXPECT_TRUE(printed.contains("Page: 4")) << "the sections are split across pages";
+    ExpectWholeLines(printed, JoinSections(sections));
 }
 
 TEST_F(SheetPrint, SecondPrintOffersTheHeaderEnteredFirst) {

@@ -14,7 +14,11 @@ TEST(PrintoutSections, HeaderJoinsTheFirstReport) {
 // A body of `lines` lines of ten characters: the height of a text is its count of lines.
 class Pagination : public ::testing::Test {
   protected:
-    static int Lines(const QString& text) {
+    // As on the page, a trailing line end opens no line of its own.
+    static int Lines(QString text) {
+        while (text.endsWith('\n')) {
+            text.chop(1);
+        }
         int lines = 0;
         for (const QString& line : text.split('\n')) {
             lines += std::max<int>(1, static_cast<int>((line.size() + 9) / 10));
@@ -26,12 +30,15 @@ class Pagination : public ::testing::Test {
     }
 };
 
-TEST_F(Pagination, ALongSectionIsSplitAtTheCharacterWhereThePageIsFull) {
+TEST_F(Pagination, ALongSectionIsSplitAfterTheLongestStretchThatFits) {
     const QString longSection = QString("a").repeated(45);
-    // Four lines reach the footer with the 31st character.
-    EXPECT_EQ(Pages({longSection}, 4), (std::vector<QString>{longSection.left(31), longSection.mid(31)}));
+    // Four lines reach the footer with the 31st character: the page keeps 30.
+    EXPECT_EQ(Pages({longSection}, 4), (std::vector<QString>{longSection.left(30), longSection.mid(30)}));
     EXPECT_EQ(Pages({"short", longSection}, 4),
-              (std::vector<QString>{"short", longSection.left(31), longSection.mid(31)}));
+              (std::vector<QString>{"short", longSection.left(30), longSection.mid(30)}));
+    // Lines of a report: the page ends after the last whole line that fits.
+    EXPECT_EQ(Pages({"step: 30 %\nstep: 60 %\nramp: 0.90\n"}, 3),
+              (std::vector<QString>{"step: 30 %\nstep: 60 %\n", "ramp: 0.90\n"}));
 }
 
 TEST_F(Pagination, FollowingSectionsJoinWholeWhileTheyFitAtMostThreeAPage) {
@@ -40,7 +47,7 @@ TEST_F(Pagination, FollowingSectionsJoinWholeWhileTheyFitAtMostThreeAPage) {
     EXPECT_EQ(Pages({"1\n2\n", "3\n4\n5\n"}, 5), (std::vector<QString>{"1\n2\n", "3\n4\n5\n"}));
     // The rest of a split section begins a page and takes what fits after it.
     const QString x24 = QString("x").repeated(24);
-    EXPECT_EQ(Pages({x24, "y"}, 3), (std::vector<QString>{x24.left(21), "xxxy"}));
+    EXPECT_EQ(Pages({x24, "y"}, 3), (std::vector<QString>{x24.left(20), "xxxxy"}));
 }
 
 TEST_F(Pagination, NothingToPrintGivesNoPage) {

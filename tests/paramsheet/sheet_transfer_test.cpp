@@ -156,7 +156,7 @@ TEST_F(SheetTransfer, WriteOfChangedOnlyWithNothingEditedSendsNothing) {
     EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
 }
 
-TEST_F(SheetTransfer, RefusedWriteIsReportedAndTheWriteModeClosed) {
+TEST_F(SheetTransfer, RefusedWriteIsReportedAndItsEditGoesWithTheNextWrite) {
     RunSheet([this](CParamSheet& sheet) {
         ASSERT_TRUE(WaitLoaded(sheet));
         m_sim->ClearReceived();
@@ -165,16 +165,89 @@ TEST_F(SheetTransfer, RefusedWriteIsReportedAndTheWriteModeClosed) {
         ClickAndWait(sheet, kIdWriteToController);
         EXPECT_FALSE(sheet.IsWriting());
         EXPECT_TRUE(Button(sheet, kIdWriteToController)->isEnabled());
-        // Every changed mark is cleared: the next changed-only write finds nothing to send.
+        EXPECT_TRUE(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->isEnabled());
+        EXPECT_FALSE(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->isReadOnly());
+        // The refused block keeps its changed mark: the next changed-only write sends it.
         m_sim->ClearFaults();
         m_sim->ClearReceived();
         ClickAndWait(sheet, kIdWriteToController);
-        EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
+        ExpectFramedWrite();
     });
-    const std::string refused = g_pTextServer->LoadText(10100);
+    const std::string onlyChanged = g_pTextServer->LoadText(10076);
     EXPECT_EQ(m_ui.MessageTexts(),
-              (std::vector<std::string>{g_pTextServer->LoadText(10076), refused,
-                                        g_pTextServer->LoadText(10076), g_pTextServer->LoadText(10077)}));
+              (std::vector<std::string>{onlyChanged, g_pTextServer->LoadText(10100), onlyChanged}));
+    EXPECT_EQ(WrittenBlocks(), (std::set<int>{kThrottleStep1, kStampBlock}));
+    EXPECT_EQ(m_sim->Block(kThrottleStep1), sim::Bytes{45});
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(SheetTransfer, EditStoredBySavingAFileIsStillWritten) {
+    const std::string file = (m_folder / "set.par").string();
+    RunSheet([&](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("45");
+        m_ui.QueueSaveFileName(file);
+        m_ui.QueueAnswer(MsgAnswer::No);
+        Button(sheet, kIdSaveFile)->click();
+        m_sim->ClearReceived();
+        ClickAndWait(sheet, kIdWriteToController);
+        // Acknowledged blocks lose their marks: a further write finds nothing changed.
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    EXPECT_EQ(m_sim->Block(kThrottleStep1), sim::Bytes{45});
+    EXPECT_EQ(WrittenBlocks(), (std::set<int>{kThrottleStep1, kStampBlock}));
+    EXPECT_EQ(m_ui.MessageTexts().back(), g_pTextServer->LoadText(10077));
+}
+
+TEST_F(SheetTransfer, ReadAfterAStoredEditDropsTheEditsMark) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("45");
+        ASSERT_TRUE(sheet.ValidateAndStorePages());
+        ClickAndWait(sheet, kIdReadFromController);
+        EXPECT_EQ(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->text(), demoStep1_);
+        m_sim->ClearReceived();
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    EXPECT_EQ(m_ui.MessageTexts().back(), g_pTextServer->LoadText(10077));
+    EXPECT_TRUE(Received(kWrite).empty());
+}
+
+TEST_F(SheetTransfer, RefusedCloseOfTheWriteModeEndsTheWriteAsRefusedAndToldOnce) {
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearReceived();
+        m_sim->SetFault({sim::FaultKind::Refuse, std::nullopt});
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("45");
+        ClickAndWait(sheet, kIdWriteToController);
+        EXPECT_FALSE(sheet.IsWriting());
+        EXPECT_FALSE(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->isReadOnly());
+    });
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{g_pTextServer->LoadText(10076), g_pTextServer->LoadText(10100)}));
+    const auto modes = Received(kMode);
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes.back().bytes, (sim::Bytes{0x02, 0xA2, 0x01, 0xA5}));
+    EXPECT_TRUE(g_ParamDatabase.IsParameterEditable(kThrottleStep1));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+TEST_F(SheetTransfer, BlockThatCannotBePackedEndsTheWriteWithTheWriteModeClosed) {
+    constexpr int kWarnForward = 4001; // block 22, one byte; not on a page of this sheet
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        NumValueRec record;
+        ASSERT_TRUE(g_ParamDatabase.GetNumValue(kWarnForward, &record, nullptr));
+        ASSERT_TRUE(g_ParamDatabase.SetNumValue(kWarnForward, record.Val_Ref, 300, TRUE));
+        Edit(sheet, SheetPage::General, kThrottleStep1Edit)->setText("45");
+        m_sim->ClearReceived();
+        ClickAndWait(sheet, kIdWriteToController);
+        EXPECT_TRUE(Button(sheet, kIdWriteToController)->isEnabled());
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10076),
+                                                             "Error compacting data for transmission!"}));
+    ExpectFramedWrite();
+    EXPECT_EQ(WrittenBlocks(), (std::set<int>{kStampBlock}));
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
 }
 
@@ -193,6 +266,80 @@ TEST_F(SheetTransfer, RefusedWriteSendsModeZeroOnePieceAndModeOne) {
     }
     EXPECT_EQ(services, (std::vector<std::uint8_t>{kMode, kWrite, kMode}));
     EXPECT_EQ(all.back().bytes, (sim::Bytes{0x02, 0xA2, 0x01, 0xA5}));
+}
+
+TEST_F(SheetTransfer, AnswerOfAnotherBlockIsAskedForAgainAndNeverStored) {
+    constexpr int kThrottleStep2 = 42; // block 42
+    NumValueRec step2;
+    ASSERT_TRUE(g_ParamDatabase.GetNumValue(kThrottleStep2, &step2, nullptr));
+    ASSERT_TRUE(g_ParamDatabase.SetNumValue(kThrottleStep2, step2.Val_Ref, 61, FALSE));
+    m_sim->SetBlock(kThrottleStep2, {80});
+    m_sim->SetFault({sim::FaultKind::WrongBlock, kThrottleStep1});
+    RunSheet([](CParamSheet&) {});
+    int asked = 0;
+    for (const auto& read : Received(kRead)) {
+        asked += PieceBlock(read) == kThrottleStep1;
+        EXPECT_NE(PieceBlock(read), kThrottleStep2);
+    }
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(ValueText(kThrottleStep1), "77");
+    EXPECT_EQ(ValueText(kThrottleStep2), "61");
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10035)}));
+}
+
+TEST_F(SheetTransfer, CompleteReadAfterARefusedOneLiftsTheReadOnlyLimit) {
+    m_sim->SetFault({sim::FaultKind::Refuse, kRead});
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        EXPECT_TRUE(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->isReadOnly());
+        EXPECT_FALSE(g_ParamDatabase.IsParameterEditable(kThrottleStep1));
+        m_sim->ClearFaults();
+        ClickAndWait(sheet, kIdReadFromController);
+        EXPECT_EQ(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->text(), demoStep1_);
+    });
+    EXPECT_TRUE(g_ParamDatabase.IsParameterEditable(kThrottleStep1));
+}
+
+TEST_F(SheetTransfer, WriteAllAfterARefusedReadLeavesTheBlocksNeverReadAlone) {
+    m_sim->SetBlock(kThrottleStep1, {85});
+    m_sim->SetFault({sim::FaultKind::Refuse, kRead});
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearFaults();
+        m_sim->ClearReceived();
+        g_TransferAll = TRUE;
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    std::vector<int> all;
+    ASSERT_TRUE(g_ParamDatabase.StampAndCollectChanges(&all));
+    const std::string skipped =
+        std::to_string(all.size() - 1) + " parameter blocks hold no values read from the MOR";
+    ASSERT_EQ(m_ui.MessageTexts().size(), 2u);
+    EXPECT_EQ(m_ui.MessageTexts()[0], g_pTextServer->LoadText(10090));
+    EXPECT_EQ(m_ui.MessageTexts()[1].rfind(skipped, 0), 0u) << m_ui.MessageTexts()[1];
+    ExpectFramedWrite();
+    EXPECT_EQ(WrittenBlocks(), (std::set<int>{kStampBlock}));
+    EXPECT_EQ(m_sim->Block(kThrottleStep1), sim::Bytes{85});
+}
+
+TEST_F(SheetTransfer, WriteAllAfterARefusedReadSendsTheValuesOfALoadedFile) {
+    const std::string file = (m_folder / "set.par").string();
+    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(file, FALSE));
+    m_sim->SetFault({sim::FaultKind::Refuse, kRead});
+    RunSheet([&](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        m_sim->ClearFaults();
+        m_ui.QueueOpenFileName(file);
+        Button(sheet, kIdLoadFile)->click();
+        m_sim->ClearReceived();
+        g_TransferAll = TRUE;
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10090)}));
+    std::vector<int> all;
+    ASSERT_TRUE(g_ParamDatabase.StampAndCollectChanges(&all));
+    EXPECT_EQ(WrittenBlocks(), std::set<int>(all.begin(), all.end()));
+    EXPECT_EQ(m_sim->Block(kThrottleStep1), sim::Bytes{77});
 }
 
 TEST_F(SheetTransfer, RefusedReadKeepsTheSheetOpenWithTheDatabaseValues) {

@@ -95,6 +95,19 @@ TEST_F(FaultSim, MultiFrameReadStopsWhenTheLineDropsMidTransfer) {
     EXPECT_EQ(client->Exchange(tp, 25, 400ms), Bytes{});
 }
 
+TEST_F(FaultSim, WrongBlockAnswersTheNamedBlocksReadWithTheNextBlock) {
+    Start(Fast(Family::Mor));
+    ASSERT_EQ(MorHandshake(), kMorHandshake);
+    simulator->SetBlock(5, {1, 2});
+    simulator->SetBlock(6, {3, 4, 5});
+    simulator->SetFault(Parsed("wrong-block=5"));
+    const Bytes read5 = WithSum({0x03, 0xA0, 0x00, 0x05});
+    const Bytes read6 = WithSum({0x03, 0xA0, 0x00, 0x06});
+    const Bytes answer6 = WithSum({0x06, 0xE0, 0x00, 0x06, 3, 4, 5});
+    EXPECT_EQ(client->Exchange(read5, 8), Concat(read5, answer6));
+    EXPECT_EQ(client->Exchange(read6, 8), Concat(read6, answer6));
+}
+
 TEST_F(FaultSim, KelmFaultsWorkOnItsFrames) {
     auto options = Fast(Family::Kelm);
     options.faults = {Parsed("wrong-inverted-address"), Parsed("bad-checksum=3E")};
@@ -119,6 +132,7 @@ TEST(FaultParse, NamesAndArguments) {
         {"refuse=A0", true, FaultKind::Refuse, 0xA0},
         {"refuse=0x21", true, FaultKind::Refuse, 0x21},
         {"drop-after=12", true, FaultKind::DropAfter, 12},
+        {"wrong-block=41", true, FaultKind::WrongBlock, 41},
         {"drop-after", false, {}, {}},
         {"silent=1", false, {}, {}},
         {"refuse=100", false, {}, {}},
