@@ -309,6 +309,9 @@ bool MorKitLink::Handshake() {
 
 // One exchange of the current telegram, up to three attempts; false when the link has ended.
 bool MorKitLink::SendQueued() {
+    if (!m_Comm.HasStartedTelegrams()) {
+        return true;
+    }
     m_Comm.ResetRetryCount();
     BYTE telegram[256];
     BYTE n = 0;
@@ -334,10 +337,10 @@ bool MorKitLink::SendQueued() {
             if (result == kAnswerAccepted || result == kAnswerNegative) {
                 if (result == kAnswerNegative) {
                     LinkTrace(Format("Service not supported failure, location:%i", 162));
-                    m_Session.requestPending = false;
                     m_Comm.PostServiceNotSupported();
-                } else if (!m_Comm.HasPendingTelegrams()) {
-                    m_Session.requestPending = false;
+                } else if (m_Comm.HasStartedTelegrams()) {
+                    m_Session.requestPending = true;
+                } else {
                     m_Comm.PostCompletion();
                 }
                 m_Rx.clear();
@@ -427,7 +430,7 @@ bool MorKitLink::SendCurrentValues() {
 
 void MorKitLink::RunConnected() {
     while (WaitTick(m_Stop, m_Session)) {
-        if (m_Session.requestPending) {
+        if (m_Session.requestPending.exchange(false)) {
             if (!SendQueued()) {
                 return;
             }
