@@ -62,6 +62,7 @@ BOOL CommunicationClass::QueueRequest(const TransferRequest& request) {
     ++m_Generation;
     m_Attempts = 0;
     m_Stop = false;
+    m_Started = false;
     m_Collect = request.collect;
     m_MultiFrame = request.multiFrame;
     m_ExpectedFrames = request.expectedFrames;
@@ -161,6 +162,7 @@ BOOL CommunicationClass::StartTransfer(HWND notify, UINT doneMsg) {
         std::lock_guard lock(m_Mutex);
         m_NotifyWindow = notify;
         m_CompletionMessage = doneMsg;
+        m_Started = true;
     }
     return SignalRequestPending();
 }
@@ -216,6 +218,11 @@ void CommunicationClass::SetMainWindow(HWND mainWindow) {
 BOOL CommunicationClass::HasPendingTelegrams() {
     std::lock_guard lock(m_Mutex);
     return m_CurrentTelegram < static_cast<int>(m_Queue.size());
+}
+
+BOOL CommunicationClass::HasStartedTelegrams() {
+    std::lock_guard lock(m_Mutex);
+    return m_Started && m_CurrentTelegram < static_cast<int>(m_Queue.size());
 }
 
 BOOL CommunicationClass::GetNextTelegram(BYTE* dst, BYTE* len) {
@@ -328,14 +335,16 @@ int CommunicationClass::ProcessResponse(const BYTE* answer, int len) {
         }
         Answer checked;
         const int result = CheckAnswer(answer, len, checked);
-        if (result != kAnswerAccepted) {
-            return result;
-        }
-        if (m_InFlightGeneration != m_Generation) {
-            // The answer to a telegram of a transfer that a new request replaced.
+        if (m_InFlightGeneration != m_Generation &&
+            (result == kAnswerAccepted || result == kAnswerNegative || result == kAnswerWrongService)) {
+            // The whole answer to a telegram of a transfer that a new request replaced: the line is
+            // free for the new one, whatever the old answer said.
             m_InFlight.clear();
             m_Busy = FALSE;
             return kAnswerAccepted;
+        }
+        if (result != kAnswerAccepted) {
+            return result;
         }
         const bool another = m_MultiFrame && checked.size > kBareAnswerSize;
         if (another && m_Queue.size() >= kQueueSlots) {
@@ -375,6 +384,11 @@ void CommunicationClass::PostCompletion() {
     UINT message = 0;
     {
         std::lock_guard lock(m_Mutex);
+        // Only a started queue whose every telegram was answered is complete; one that a new request
+        // put in meanwhile is not.
+        if (!m_Started || m_Queue.empty() || m_CurrentTelegram < static_cast<int>(m_Queue.size())) {
+            return;
+        }
         notify = m_NotifyWindow;
         message = m_CompletionMessage;
     }

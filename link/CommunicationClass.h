@@ -87,6 +87,8 @@ class CommunicationClass {
 
     // Link threads.
     BOOL HasPendingTelegrams();
+    // Pending telegrams of a transfer that StartTransfer started: the only ones a link thread sends.
+    BOOL HasStartedTelegrams();
     BOOL GetNextTelegram(BYTE* dst, BYTE* len);
     void ResetRetryCount();
     BYTE GetAttemptCount();
@@ -129,6 +131,7 @@ class CommunicationClass {
     unsigned m_Generation = 0;
     unsigned m_InFlightGeneration = 0;
     bool m_Stop = false;
+    bool m_Started = false; // StartTransfer came after the last builder
     bool m_MultiFrame = false;
     bool m_Collect = false;
     int m_ExpectedFrames = 0;

@@ -121,6 +121,7 @@ class KelmLink {
     // A frame that is malformed or never completes is dropped and sent again.
     bool DropAndResend() {
         m_Frame.clear();
+        m_C = 0;
         if (m_Comm.GetAttemptCount() >= kMaxAttempts) {
             LinkTrace("Maximal retry exceeded (2)!");
             m_Comm.AbortTransfer();
@@ -148,6 +149,14 @@ class KelmLink {
         if (!m_Ready) {
             m_Session.requestPending = true;
             return CountDownAwaitingAck(kWaitStep);
+        }
+        if (m_Comm.IsBusy() && m_C > 0) {
+            // The frame on the line (perhaps of a cancelled transfer) is answered first, or times out.
+            m_Session.requestPending = true;
+            return PlainTick();
+        }
+        if (!m_Comm.HasStartedTelegrams()) {
+            return true;
         }
         return SendNext("Maximal retry exceeded (4)!");
     }
@@ -192,7 +201,7 @@ class KelmLink {
         if (result == kAnswerAccepted) {
             LinkLogReceived(m_Frame.data(), m_Frame.size());
             m_Frame.clear();
-            if (m_Comm.HasPendingTelegrams()) {
+            if (m_Comm.HasStartedTelegrams()) {
                 return SendNext("Maximal retry exceeded (1)!");
             }
             m_Ready = true;

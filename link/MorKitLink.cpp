@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -45,8 +46,8 @@ constexpr milliseconds kTimeoutRetryWait{10};
 class MorKitLink {
   public:
     MorKitLink(std::stop_token stop, CommunicationClass& comm, LinkSession& session)
-        : m_Stop(stop), m_Comm(comm), m_Session(session), m_Port(session.kitPort), m_Block(session.kitBlock) {
-    }
+        : m_Stop(stop), m_Comm(comm), m_Session(session), m_Port(session.kitPort), m_Block(session.kitBlock),
+          m_CancelOnStop(stop, [port = m_Port] { KS_cancelPort(port); }) {}
 
     void Run() {
         if (m_Block == nullptr) {
@@ -168,6 +169,8 @@ class MorKitLink {
     BYTE m_Kb2 = kDefaultKb2;
     int m_TesterPresentTime = kTesterPresentTime;
     int m_CurrentValuesTime = kCurrentValuesStartTime;
+    // A stop does not wait for the port's receive time-out.
+    std::stop_callback<std::function<void()>> m_CancelOnStop;
 };
 
 bool MorKitLink::StartupTimeouts() {
@@ -309,6 +312,9 @@ bool MorKitLink::Handshake() {
 
 // One exchange of the current telegram, up to three attempts; false when the link has ended.
 bool MorKitLink::SendQueued() {
+    if (!m_Comm.HasStartedTelegrams()) {
+        return true;
+    }
     m_Comm.ResetRetryCount();
     BYTE telegram[256];
     BYTE n = 0;
@@ -334,10 +340,10 @@ bool MorKitLink::SendQueued() {
             if (result == kAnswerAccepted || result == kAnswerNegative) {
                 if (result == kAnswerNegative) {
                     LinkTrace(Format("Service not supported failure, location:%i", 162));
-                    m_Session.requestPending = false;
                     m_Comm.PostServiceNotSupported();
-                } else if (!m_Comm.HasPendingTelegrams()) {
-                    m_Session.requestPending = false;
+                } else if (m_Comm.HasStartedTelegrams()) {
+                    m_Session.requestPending = true;
+                } else {
                     m_Comm.PostCompletion();
                 }
                 m_Rx.clear();
@@ -349,7 +355,9 @@ bool MorKitLink::SendQueued() {
             LinkLogReceived(m_Rx.data(), m_Rx.size());
             LinkFlushLog();
         }
-        Pause(m_Stop, kRetryWait);
+        if (!Pause(m_Stop, kRetryWait)) {
+            return false;
+        }
         ClearReceive("Exec Port command failure:%s, location:%i", 37);
         if (m_Comm.GetAttemptCount() >= kMaxAttempts) {
             LinkTrace(Format("Transfer failure, location:%i", 163));
@@ -427,7 +435,7 @@ bool MorKitLink::SendCurrentValues() {
 
 void MorKitLink::RunConnected() {
     while (WaitTick(m_Stop, m_Session)) {
-        if (m_Session.requestPending) {
+        if (m_Session.requestPending.exchange(false)) {
             if (!SendQueued()) {
                 return;
             }

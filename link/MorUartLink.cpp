@@ -220,6 +220,14 @@ class MorUartLink {
             m_Session.requestPending = true;
             return CountIdleAnswer();
         }
+        if (m_Comm.IsBusy() && m_AnswerTime > 0) {
+            // The telegram on the line (perhaps of a cancelled transfer) is answered first, or times out.
+            m_Session.requestPending = true;
+            return PlainTick();
+        }
+        if (!m_Comm.HasStartedTelegrams()) {
+            return true;
+        }
         return SendNext(kTextNoTelegram, kAnswerTime);
     }
 
@@ -278,7 +286,7 @@ class MorUartLink {
         LinkLogReceived(m_Buffer.data(), m_Buffer.size());
         switch (result) {
         case kAnswerAccepted:
-            if (m_Comm.HasPendingTelegrams()) {
+            if (m_Comm.HasStartedTelegrams()) {
                 return SendNext(kTextTelegramLoad, kNextFrameTime);
             }
             Settle();
@@ -321,6 +329,7 @@ class MorUartLink {
         }
         UartDropReceived(m_Line);
         m_Buffer.clear();
+        m_AnswerTime = 0;
         m_Session.requestPending = true;
         return true;
     }

@@ -23,10 +23,6 @@ constexpr int kReadFrom = 80;        // bytes waiting before a read
 constexpr std::size_t kReadBuffer = 1024;
 constexpr milliseconds kReadPause{200};
 
-bool IsBlank(char c) {
-    return c == ' ';
-}
-
 std::optional<short> ReadNumber(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -93,21 +89,24 @@ bool LastOfflineLine(const BYTE* data, int len, std::string_view& line) {
 }
 
 void ParseOfflineLine(std::string_view line, OfflineValues& values) {
-    std::size_t next = 0;
+    OfflineValues read{};
+    std::size_t count = 0;
     std::size_t at = 0;
-    while (next < values.size()) {
-        while (at < line.size() && IsBlank(line[at])) {
-            ++at;
-        }
-        if (at >= line.size()) {
-            return;
+    while (true) {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string_view::npos) {
+            break;
         }
         const std::size_t end = std::min(line.find(' ', at), line.size());
-        if (const auto number = ReadNumber(line.substr(at, end - at))) {
-            values[next] = *number;
+        const auto number = ReadNumber(line.substr(at, end - at));
+        if (!number || count == read.size()) {
+            return;
         }
-        ++next;
+        read[count++] = *number;
         at = end;
+    }
+    if (count == read.size()) {
+        values = read;
     }
 }
 

@@ -21,9 +21,8 @@ std::mutex& OfflineValuesMutex();
 // The last whole line of a block: between the carriage return before the last one (or the block's
 // start) and the last one. None when there is no carriage return after the first 33 characters.
 bool LastOfflineLine(const BYTE* data, int len, std::string_view& line);
-// Reads the line's numbers, in order, into values: each run of non-blanks is one number (sign and
-// digits, clamped to 16 bits); numbers beyond the eighth are ignored, missing ones and runs that are
-// no number leave their value as it was.
+// Reads the line's eight numbers into values: each run of non-blanks is one number (sign and digits,
+// clamped to 16 bits). A line that is not exactly eight numbers leaves the values as they were.
 void ParseOfflineLine(std::string_view line, OfflineValues& values);
 
 class COfflineReader {

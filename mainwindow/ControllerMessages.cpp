@@ -149,9 +149,7 @@ void CDiagnosisDlg::OnCommNoResponse(WPARAM textId) {
 }
 
 void CDiagnosisDlg::OnReconnectLater(WPARAM delay) {
-    m_bSilentDisconnect = TRUE;
-    OnDisconnect();
-    m_bSilentDisconnect = FALSE;
+    CloseLinkSilently();
     StartTimer(m_reconnectTimer, std::chrono::milliseconds(delay));
     m_bReconnectPending = TRUE;
     m_toolBar->CheckButton(ID_TOOL_DISCONNECT, TRUE);

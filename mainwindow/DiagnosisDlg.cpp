@@ -466,6 +466,7 @@ void CDiagnosisDlg::OnDisconnect() {
     if (m_bReconnectPending)
         CancelReconnect();
     m_nAwaitedMessage = 0;
+    m_requestCursor.End();
     if (m_bSilentDisconnect) {
         if (g_pComm != nullptr)
             g_pComm->CloseConnection();
@@ -486,6 +487,12 @@ void CDiagnosisDlg::OnDisconnect() {
         g_pCommLog->FlushLog();
 }
 
+void CDiagnosisDlg::CloseLinkSilently() {
+    m_bSilentDisconnect = TRUE;
+    OnDisconnect();
+    m_bSilentDisconnect = FALSE;
+}
+
 void CDiagnosisDlg::AfterWriteFlash(BOOL programmed, int result) {
     if (programmed)
         m_bMisuseAfterFlash = TRUE;
@@ -501,7 +508,7 @@ void CDiagnosisDlg::StartKelmParameterRead() {
 }
 
 void CDiagnosisDlg::OnSerialInterface() {
-    CSelectPortDlg(nullptr).exec();
+    CSelectPortDlg(nullptr, [this] { CloseLinkSilently(); }).exec();
 }
 
 void CDiagnosisDlg::OnAddress() {

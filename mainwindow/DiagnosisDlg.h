@@ -77,6 +77,8 @@ class CDiagnosisDlg : public QDialog {
     void OnConnectCommand();
     void OnConnect();
     void OnDisconnect();
+    // Closes the link at once, without the stop request, and shows the window disconnected.
+    void CloseLinkSilently();
     void OnShowParameters();
     void OnChangeParameters();
     void OnInitAngles();

@@ -23,7 +23,8 @@ constexpr int kPortDigitIndex = 3; // "COM1": the digit behind "COM"
 
 } // namespace
 
-CSelectPortDlg::CSelectPortDlg(QWidget* parent) : CDialogBase(parent) {
+CSelectPortDlg::CSelectPortDlg(QWidget* parent, std::function<void()> closeLink)
+    : CDialogBase(parent), m_closeLink(std::move(closeLink)) {
     setObjectName("CSelectPortDlg");
     setWindowTitle("Select Communication- Port");
     auto* layout = new QVBoxLayout(this);
@@ -115,7 +116,11 @@ bool CSelectPortDlg::RestartDrivers() {
         return true;
     }
     if (g_pComm->IsConnected()) {
-        g_pComm->CloseConnection();
+        if (m_closeLink) {
+            m_closeLink();
+        } else {
+            g_pComm->CloseConnection();
+        }
     }
     g_pComm->CloseDriver();
     return g_pComm->OpenDriver() != FALSE;

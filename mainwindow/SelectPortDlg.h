@@ -5,6 +5,7 @@
 #include "WinTypes.h"
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 
@@ -26,7 +27,9 @@ inline constexpr int kUartRangeLength = 7;
 class CSelectPortDlg : public CDialogBase {
     Q_OBJECT
   public:
-    explicit CSelectPortDlg(QWidget* parent);
+    // closeLink closes a link that is up before the drivers restart (the main window's own
+    // disconnect, so that its display follows); without it the link is closed directly.
+    explicit CSelectPortDlg(QWidget* parent, std::function<void()> closeLink = {});
 
     CLabelEditor& LabelEditor() { return *m_labelEditor; }
 
@@ -40,6 +43,7 @@ class CSelectPortDlg : public CDialogBase {
     bool RestartDrivers();
 
     std::array<QCheckBox*, kPortTable.size()> m_ports{};
+    std::function<void()> m_closeLink;
     bool m_changed = false;
     CLabelEditor* m_labelEditor;
 };

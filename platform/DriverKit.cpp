@@ -307,3 +307,12 @@ KSError KS_recvPort(KSHandle handle, DWORD, void* buffer, DWORD count, DWORD* re
     *received = done;
     return done == count ? KS_OK : KSERROR_TIMEOUT;
 }
+
+KSError KS_cancelPort(KSHandle handle) {
+    KSError error = KS_OK;
+    const auto port = FindPort(handle, error);
+    if (port) {
+        port->line.Interrupt();
+    }
+    return error;
+}

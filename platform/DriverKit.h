@@ -79,3 +79,6 @@ KSError KS_setPortState(KSHandle handle, const KSPortState* state, DWORD flags);
 KSError KS_execPortCommand(KSHandle handle, int command, const void* param, DWORD flags);
 KSError KS_xmitPort(KSHandle handle, DWORD channel, const void* bytes, DWORD count, DWORD* sent, DWORD flags);
 KSError KS_recvPort(KSHandle handle, DWORD channel, void* buffer, DWORD count, DWORD* received, DWORD flags);
+// From any thread: the port's receive or send under way, and every later one, returns at once with
+// what it has (the link's stop, which must not wait out a receive time-out).
+KSError KS_cancelPort(KSHandle handle);

@@ -1,14 +1,14 @@
 #include "SerialPort.h"
 
-#include "Tick.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -89,9 +89,40 @@ std::string ResolvePortName(const std::string& name, const std::string& folder) 
     return "/dev/ttyS" + std::to_string(number - 1);
 }
 
+SerialPort::SerialPort() : m_Cancel(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 SerialPort::~SerialPort() {
     Close();
+    if (m_Cancel >= 0) {
+        ::close(m_Cancel);
+    }
 }
+
+void SerialPort::Interrupt() {
+    const std::uint64_t one = 1;
+    if (m_Cancel >= 0) {
+        ssize_t unused = ::write(m_Cancel, &one, sizeof one);
+        (void)unused;
+    }
+}
+
+namespace {
+
+// Waits for the port's events or the cancel signal; the port's revents, 0 on time-out, -1 when
+// interrupted or failed.
+int WaitPort(int fd, int cancel, short events, int timeoutMs) {
+    pollfd pfds[2] = {{fd, events, 0}, {cancel, POLLIN, 0}};
+    const int ready = poll(pfds, cancel >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0) {
+        return errno == EINTR ? 0 : -1;
+    }
+    if (cancel >= 0 && (pfds[1].revents & POLLIN) != 0) {
+        return -1;
+    }
+    return pfds[0].revents;
+}
+
+} // namespace
 
 PortError SerialPort::Open(const std::string& device) {
     Close();
@@ -119,6 +150,9 @@ PortError SerialPort::Open(const std::string& device) {
     m_IsPty = major >= kPtyFirstMajor && major <= kPtyLastMajor;
     m_Fd = fd;
     tcflush(fd, TCIOFLUSH);
+    std::uint64_t drained = 0;
+    while (m_Cancel >= 0 && ::read(m_Cancel, &drained, sizeof drained) > 0) {
+    }
     return PortError::None;
 }
 
@@ -165,8 +199,8 @@ bool SerialPort::Write(const BYTE* bytes, std::size_t count) {
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return false;
         }
-        pollfd pfd{m_Fd, POLLOUT, 0};
-        if (poll(&pfd, 1, 1000) <= 0 || (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        const int revents = WaitPort(m_Fd, m_Cancel, POLLOUT, 1000);
+        if (revents <= 0 || (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
             return false;
         }
     }
@@ -188,14 +222,13 @@ std::size_t SerialPort::Read(BYTE* dst, std::size_t count, Clock::time_point dea
         if (left <= 0) {
             break;
         }
-        pollfd pfd{m_Fd, POLLIN, 0};
-        const int ready = poll(&pfd, 1, static_cast<int>(left));
-        if (ready < 0 && errno != EINTR) {
+        const int revents = WaitPort(m_Fd, m_Cancel, POLLIN, static_cast<int>(left));
+        if (revents < 0) {
             break;
         }
-        if (ready > 0 && (pfd.revents & POLLIN) == 0) {
+        if (revents > 0 && (revents & POLLIN) == 0) {
             // Hang-up without data (the other end of a pseudo-terminal closed): wait out the time.
-            SleepUntil(deadline);
+            WaitPort(-1, m_Cancel, 0, static_cast<int>(left));
             break;
         }
     }

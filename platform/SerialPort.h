@@ -16,7 +16,7 @@ class SerialPort {
   public:
     using Clock = std::chrono::steady_clock;
 
-    SerialPort() = default;
+    SerialPort();
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -43,9 +43,13 @@ class SerialPort {
     int ModemLines() const;
     bool FlushInput();
     bool FlushBoth();
+    // From any thread: ends the wait of a Read or Write under way, and of every later one, at once
+    // until the port is opened again.
+    void Interrupt();
 
   private:
     int m_Fd = -1;
+    int m_Cancel = -1; // eventfd signalled by Interrupt
     bool m_IsPty = false;
     bool m_HaveSaved = false;
     alignas(8) unsigned char m_Saved[64] = {};

@@ -17,6 +17,26 @@ CommandLine Failure(const std::string& error) {
     return {false, {}, error};
 }
 
+// "HH,HH": two bytes in hexadecimal.
+bool ParseKeyBytes(const std::string& text, HandshakeOptions& handshake) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) {
+        return false;
+    }
+    int bytes[2] = {};
+    const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i) {
+        const auto& part = parts[i];
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), bytes[i], 16);
+        if (ec != std::errc() || end != part.data() + part.size() || part.size() > 2 || bytes[i] < 0) {
+            return false;
+        }
+    }
+    handshake.keyByte1 = static_cast<std::uint8_t>(bytes[0]);
+    handshake.keyByte2 = static_cast<std::uint8_t>(bytes[1]);
+    return true;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -27,6 +47,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--fast") {
             o.fast = true;
+            continue;
+        }
+        if (arg == "--strict-timing") {
+            o.handshake.strictTiming = true;
             continue;
         }
         if (i + 1 == args.size()) {
@@ -61,6 +85,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return Failure("--address needs a number from 0 to 255");
             }
             o.address = static_cast<std::uint8_t>(number);
+        } else if (arg == "--key-bytes") {
+            if (!ParseKeyBytes(value, o.handshake)) {
+                return Failure("--key-bytes needs two hexadecimal bytes, as in 8F,D9");
+            }
+        } else if (arg == "--sync-delay") {
+            if (!ParseInt(value, number) || number < 0) {
+                return Failure("--sync-delay needs milliseconds, 0 or more");
+            }
+            o.handshake.syncDelay = std::chrono::milliseconds(number);
         } else if (arg == "--fault") {
             const FaultParse fault = ParseFault(value);
             if (!fault.fault) {

@@ -19,6 +19,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 inline constexpr char kUsage[] =
     "usage: kelmsim --family mor|kelm [--link PATH] [--baud N] [--fast] [--latency MS]\n"
-    "               [--fault NAME[=ARG]]... [--log FILE] [--data FILE] [--address N]\n";
+    "               [--fault NAME[=ARG]]... [--log FILE] [--data FILE] [--address N]\n"
+    "               [--key-bytes HH,HH] [--sync-delay MS] [--strict-timing]\n";
 
 } // namespace sim

@@ -38,6 +38,14 @@ bool ControllerState::LineDead() {
     return drop && data_.answeredSinceDropArmed >= drop->arg.value_or(0);
 }
 
+bool ControllerState::Unresponsive() {
+    if (LineDead()) {
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    return data_.faults.Has(FaultKind::EchoOnly);
+}
+
 void ControllerState::CountAnswer() {
     std::lock_guard lock(mutex_);
     if (data_.faults.Has(FaultKind::DropAfter)) {

@@ -7,6 +7,7 @@
 #include "FlashMemory.h"
 #include "Frames.h"
 #include "Outputs.h"
+#include "Profile.h"
 
 #include <array>
 #include <chrono>
@@ -45,6 +46,7 @@ struct ControllerData {
                                 Bytes{0x00, 0x00, 0x18, 0x00, 0x00, 0x30, 0x00, 0x03, 0x10, 0xFB}};
     FaultSet faults;
     int answeredSinceDropArmed = 0;
+    HandshakeOptions handshake;
     ErrorMemory errors = DefaultErrorMemory();
 };
 
@@ -60,8 +62,11 @@ class ControllerState {
         return f(data_);
     }
 
-    // Silent: the "silent" fault, or "drop-after" once its count of answers is reached.
+    // Nothing on the line, not even the echo: the "off" fault, or "drop-after" once its count of
+    // answers is reached.
     bool LineDead();
+    // The controller neither starts up nor answers: the line is dead or the "silent" fault is set.
+    bool Unresponsive();
     void CountAnswer();
 
     void Record(ReceivedTelegram telegram);

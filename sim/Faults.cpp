@@ -17,7 +17,8 @@ struct FaultSpec {
 };
 
 constexpr std::array kFaultSpecs{
-    FaultSpec{FaultKind::Silent, "silent", ArgKind::None},
+    FaultSpec{FaultKind::Silent, "off", ArgKind::None},
+    FaultSpec{FaultKind::EchoOnly, "silent", ArgKind::None},
     FaultSpec{FaultKind::NoEcho, "no-echo", ArgKind::None},
     FaultSpec{FaultKind::WrongSync, "wrong-sync", ArgKind::OptionalHex},
     FaultSpec{FaultKind::WrongInvertedAddress, "wrong-inverted-address", ArgKind::None},

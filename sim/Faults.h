@@ -12,7 +12,8 @@
 namespace sim {
 
 enum class FaultKind {
-    Silent,               // no echo, no answer, no handshake: the controller is off
+    Silent,               // "off": no echo, no answer, no handshake: the controller is off
+    EchoOnly,             // "silent": no answer, no handshake, but the line still echoes (MOR)
     NoEcho,               // MOR: received bytes are not echoed
     WrongSync,            // arg: the byte sent in place of the sync byte (default 0x54)
     WrongInvertedAddress, // the closing handshake byte has its lowest bit flipped

@@ -35,7 +35,7 @@ void KelmController::Run() {
 
 std::optional<KelmController::TimePoint> KelmController::AwaitWakeUp() {
     const auto now = PtyLine::Clock::now();
-    const bool stream = streaming_ && !state_.LineDead();
+    const bool stream = streaming_ && !state_.Unresponsive();
     if (stream && now >= nextLine_) {
         const std::string text = OfflineLine(state_.With([](ControllerData& d) { return d.offlineValues; }));
         nextLine_ = now + profile::kOfflineLinePeriod;
@@ -43,7 +43,7 @@ std::optional<KelmController::TimePoint> KelmController::AwaitWakeUp() {
     }
     const auto deadline = stream ? std::min(nextLine_, now + kIdlePoll) : now + kIdlePoll;
     const auto byte = line_.ReadByte(deadline);
-    if (!byte || state_.LineDead()) {
+    if (!byte || state_.Unresponsive()) {
         return std::nullopt;
     }
     if (*byte == profile::kOfflineToggle) {
@@ -59,20 +59,21 @@ std::optional<KelmController::TimePoint> KelmController::AwaitWakeUp() {
 }
 
 bool KelmController::Handshake(TimePoint wakeUpArrival) {
-    const auto faults = state_.With([](ControllerData& d) { return d.faults; });
+    const auto [faults, peer] = state_.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
+    handshake_ = peer;
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(wakeUpArrival + profile::kSyncDelay) || !line_.Send({sync})) {
+    if (!line_.SleepUntil(wakeUpArrival + peer.syncDelay) || !line_.Send({sync})) {
         return false;
     }
-    for (std::uint8_t key : {profile::kKeyByte1, profile::kKeyByte2}) {
+    for (std::uint8_t key : {peer.keyByte1, peer.keyByte2}) {
         if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
             return false;
         }
     }
-    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + profile::kInvertedKeyTimeout);
-    if (!inverted || *inverted != static_cast<std::uint8_t>(~profile::kKeyByte2) || state_.LineDead()) {
+    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
+    if (!inverted || *inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state_.Unresponsive()) {
         return false;
     }
     std::uint8_t closing = static_cast<std::uint8_t>(~profile::kKelmAddress);
@@ -88,7 +89,7 @@ bool KelmController::Handshake(TimePoint wakeUpArrival) {
 
 std::optional<KelmController::TimePoint> KelmController::Session() {
     const TelegramShape shape{[](const Bytes& head) { return std::optional(KelmFrameLength(head[0])); },
-                              profile::kKelmWakeUp, [](std::uint8_t) {}};
+                              profile::kKelmWakeUp, [](std::uint8_t) {}, handshake_.InterByteTimeout()};
     sessionEnds_ = false;
     return ServeSession(line_, state_, shape, sessionEnds_,
                         [this](const Bytes& telegram, TimePoint received) { Answer(telegram, received); });

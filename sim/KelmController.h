@@ -29,6 +29,7 @@ class KelmController {
     bool streaming_ = false;
     TimePoint nextLine_{};
     bool sessionEnds_ = false;
+    HandshakeOptions handshake_; // of the last start-up
 };
 
 } // namespace sim

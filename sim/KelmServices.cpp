@@ -82,7 +82,7 @@ std::string OfflineLine(const std::array<std::int16_t, 8>& values) {
     std::string line;
     for (const std::int16_t value : values) {
         char field[8];
-        std::snprintf(field, sizeof field, "%4d", value);
+        std::snprintf(field, sizeof field, " %3d", value); // a blank before every number
         line += field;
     }
     return line + '\r';

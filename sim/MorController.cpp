@@ -43,31 +43,32 @@ std::optional<MorController::TimePoint> MorController::AwaitAddress() {
         return std::nullopt;
     }
     OnByte(*byte);
-    if (*byte != address_ || state_.LineDead()) {
+    if (*byte != address_ || state_.Unresponsive()) {
         return std::nullopt;
     }
     return line_.LastArrival();
 }
 
 bool MorController::Handshake(TimePoint addressArrival) {
-    const auto faults = state_.With([](ControllerData& d) { return d.faults; });
+    const auto [faults, peer] = state_.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
+    handshake_ = peer;
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(addressArrival + profile::kSyncDelay) || !line_.Send({sync})) {
+    if (!line_.SleepUntil(addressArrival + peer.syncDelay) || !line_.Send({sync})) {
         return false;
     }
-    for (std::uint8_t key : {profile::kKeyByte1, profile::kKeyByte2}) {
+    for (std::uint8_t key : {peer.keyByte1, peer.keyByte2}) {
         if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
             return false;
         }
     }
-    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + profile::kInvertedKeyTimeout);
+    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
     if (!inverted) {
         return false;
     }
     OnByte(*inverted);
-    if (*inverted != static_cast<std::uint8_t>(~profile::kKeyByte2) || state_.LineDead()) {
+    if (*inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state_.Unresponsive()) {
         return false;
     }
     std::uint8_t closing = static_cast<std::uint8_t>(~address_);
@@ -84,7 +85,8 @@ bool MorController::Handshake(TimePoint addressArrival) {
 }
 
 std::optional<MorController::TimePoint> MorController::Session() {
-    const TelegramShape shape{MorTelegramLength, address_, [this](std::uint8_t b) { OnByte(b); }};
+    const TelegramShape shape{MorTelegramLength, address_, [this](std::uint8_t b) { OnByte(b); },
+                              handshake_.InterByteTimeout()};
     sessionEnds_ = false;
     return ServeSession(line_, state_, shape, sessionEnds_,
                         [this](const Bytes& telegram, TimePoint received) { Answer(telegram, received); });

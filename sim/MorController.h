@@ -32,6 +32,7 @@ class MorController {
     std::chrono::milliseconds latency_;
     std::deque<Bytes> pendingFrames_; // of a multi-frame answer
     bool sessionEnds_ = false;
+    HandshakeOptions handshake_; // of the last start-up
 };
 
 } // namespace sim

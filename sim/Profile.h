@@ -18,6 +18,9 @@ inline constexpr auto kKeyByteGap = 10ms;           // sync -> key byte 1 -> key
 inline constexpr auto kInvertedKeyTimeout = 1000ms; // key byte 2 sent -> inverted key byte 2 due
 inline constexpr auto kInvertedAddressDelay = 25ms; // inverted key byte 2 received -> closing byte
 inline constexpr auto kInterByteTimeout = 100ms;    // a telegram whose next byte is later is dropped
+// Strict timing: the protocol's own windows for the tester.
+inline constexpr auto kStrictInvertedKeyTimeout = 50ms; // key byte 2 sent -> inverted key byte 2 due
+inline constexpr auto kStrictInterByteTimeout = 20ms;   // longest gap between the bytes of a telegram
 inline constexpr auto kSessionTimeout = 5000ms;     // silence that ends a session
 inline constexpr int kDefaultLatencyMs = 25;        // request received -> answer
 inline constexpr int kDefaultBaud = 9600;
@@ -57,3 +60,22 @@ inline constexpr auto kOfflineLinePeriod = 100ms;
 inline constexpr std::uint8_t kFiller = 0xFF;
 
 } // namespace sim::profile
+
+namespace sim {
+
+// How the controller runs its start-up handshake and how strictly it times the tester.
+struct HandshakeOptions {
+    std::uint8_t keyByte1 = profile::kKeyByte1;
+    std::uint8_t keyByte2 = profile::kKeyByte2;
+    std::chrono::milliseconds syncDelay = profile::kSyncDelay;
+    bool strictTiming = false;
+
+    std::chrono::milliseconds InvertedKeyTimeout() const {
+        return strictTiming ? profile::kStrictInvertedKeyTimeout : profile::kInvertedKeyTimeout;
+    }
+    std::chrono::milliseconds InterByteTimeout() const {
+        return strictTiming ? profile::kStrictInterByteTimeout : profile::kInterByteTimeout;
+    }
+};
+
+} // namespace sim

@@ -15,7 +15,7 @@ TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDea
     shape.onByte(*first);
     for (auto length = shape.length(read.bytes); !length || read.bytes.size() < *length;
          length = shape.length(read.bytes)) {
-        const auto next = line.ReadByte(PtyLine::Clock::now() + profile::kInterByteTimeout);
+        const auto next = line.ReadByte(PtyLine::Clock::now() + shape.gap);
         if (!next) {
             const bool wakeUp = read.bytes.size() == 1 && read.bytes[0] == shape.wakeByte;
             read.outcome = wakeUp ? ReadOutcome::WakeUp : ReadOutcome::Broken;
@@ -37,14 +37,14 @@ std::optional<PtyLine::Clock::time_point> ServeSession(PtyLine& line, Controller
         case ReadOutcome::Silence:
             return std::nullopt;
         case ReadOutcome::WakeUp:
-            if (!state.LineDead()) {
+            if (!state.Unresponsive()) {
                 return read.firstArrival;
             }
             break;
         case ReadOutcome::Broken:
             break;
         case ReadOutcome::Telegram:
-            if (!state.LineDead()) {
+            if (!state.Unresponsive()) {
                 lastActivity = line.LastArrival();
                 answer(read.bytes, line.LastArrival());
             }

@@ -1,6 +1,7 @@
 // Reading one request from the line, shared by both families.
 #pragma once
 
+#include "Profile.h"
 #include "PtyLine.h"
 
 #include <functional>
@@ -25,6 +26,7 @@ struct TelegramShape {
     std::function<std::optional<std::size_t>(const Bytes&)> length; // total length from the first bytes
     std::uint8_t wakeByte;                                          // address (MOR) or wake-up byte (KELM)
     std::function<void(std::uint8_t)> onByte;                       // each byte as it arrives (MOR echo)
+    std::chrono::milliseconds gap = profile::kInterByteTimeout;     // a later next byte drops the telegram
 };
 
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,

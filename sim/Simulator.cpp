@@ -33,6 +33,7 @@ StartResult Simulator::Start(const SimOptions& options) {
     for (const Fault& fault : options.faults) {
         simulator->SetFault(fault);
     }
+    simulator->SetHandshake(options.handshake);
     const auto latency = std::chrono::milliseconds(options.latencyMs);
     PtyLine& l = *simulator->line_;
     ControllerState& s = *simulator->state_;
@@ -138,6 +139,10 @@ void Simulator::SetFlashAreas(const FlashBounds& bounds) {
 
 std::vector<FlashArea> Simulator::FlashAreas() const {
     return state_->With([](ControllerData& d) { return d.flash.areas; });
+}
+
+void Simulator::SetHandshake(const HandshakeOptions& handshake) {
+    state_->With([&](ControllerData& d) { d.handshake = handshake; });
 }
 
 void Simulator::SetFault(const Fault& fault) {

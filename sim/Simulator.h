@@ -30,6 +30,7 @@ struct SimOptions {
     std::string logPath;                         // byte log, when not empty
     std::string dataFile;                        // starting blocks and image; empty: the built-in data file
     std::vector<Fault> faults;
+    HandshakeOptions handshake; // key bytes, sync delay, strict timing
 };
 
 // The data file that comes with the simulator.
@@ -85,6 +86,9 @@ class Simulator {
     // MOR misuse record of function 1 or 2: the data bytes after the local id (9 or 10 bytes).
     void SetMisuseRecord(int function, const Bytes& data);
     Bytes MisuseRecord(int function) const;
+
+    // Used from the next start-up handshake on.
+    void SetHandshake(const HandshakeOptions& handshake);
 
     // A fault replaces one of its kind; "drop-after" counts answers from the moment it is set.
     void SetFault(const Fault& fault);

@@ -26,17 +26,22 @@ std::string TwoLines(const std::string& last) {
 
 } // namespace
 
-TEST(OfflineReaderParse, LinesAreSplitOnBlanksAndClampedToSixteenBits) {
+TEST(OfflineReaderParse, LinesOfEightNumbersAreReadOthersSkipped) {
     struct Case {
         std::string block;
         OfflineValues expected;
     };
     const OfflineValues before{1, 2, 3, 4, 5, 6, 7, 8};
     const Case cases[] = {
-        {TwoLines("  12 345 -67"), {12, 345, -67, 4, 5, 6, 7, 8}},
-        {TwoLines("   1   2   3   4   5   6   7   8"), {1, 2, 3, 4, 5, 6, 7, 8}},
-        {TwoLines(" 1234 -5678 7 40000 -40000 +5 x 0 99"), {1234, -5678, 7, 32767, -32768, 5, 7, 0}},
-        {TwoLines("99999999999999999999 -99999999999999999999"), {32767, -32768, 3, 4, 5, 6, 7, 8}},
+        {TwoLines("  12 345 -67   0   1  -5 999   7"), {12, 345, -67, 0, 1, -5, 999, 7}},
+        {TwoLines(" 1234 -5678 7 40000 -40000 +5 0 99"), {1234, -5678, 7, 32767, -32768, 5, 0, 99}},
+        {TwoLines("99999999999999999999 -99999999999999999999 0 0 0 0 0 0"), {32767, -32768, 0, 0, 0, 0, 0, 0}},
+        // A number that touches its neighbour, too few or too many numbers, or a word: the line is
+        // skipped rather than read with its values shifted.
+        {TwoLines("   0  50-100   8  40   0   2   0"), before},
+        {TwoLines("  12 345 -67"), before},
+        {TwoLines("   1   2   3   4   5   6   7   8   9"), before},
+        {TwoLines("   1   2   3   x   5   6   7   8"), before},
         // The only carriage return within the first 33 characters, or none: nothing changes.
         {"  10  20  30  40  50  60  70  8\r", before},
         {"  10  20  30  40  50  60  70  80  90", before},
@@ -60,7 +65,8 @@ TEST(OfflineReaderParse, ParseBlockTakesTheLastWholeLine) {
 TEST_F(LinkTest, OfflineReaderReadsTheStreamAndFreesThePort) {
     Start(sim::Family::Kelm, false);
     const int simOwn = OpenDescriptorsOf(m_Sim->SlavePath());
-    const std::array<std::int16_t, 8> streamed{12, 345, -67, 0, 1, -5, 999, 7};
+    // Numbers of four characters too, which a stream without a blank before each would run together.
+    const std::array<std::int16_t, 8> streamed{0, 50, -100, 8, 1000, -5, -999, 7};
     m_Sim->SetOfflineValues(streamed);
     {
         COfflineReader reader;

@@ -117,14 +117,23 @@ TEST_F(AnswerCheck, MultiFrameAnswerThatNeverEndsFailsInsteadOfFillingTheQueue) 
 }
 
 TEST_F(AnswerCheck, AnswerToAReplacedTransferLeavesTheNewQueueUntouched) {
-    comm.BuildReadCurrentValues();
-    const Telegram old = Take();
-    comm.BuildReadHardwareDescription();
-    EXPECT_EQ(Answer(old, WithChecksum({0x03, 0x61, 0x01, 0xAA})), kAnswerAccepted);
-    EXPECT_FALSE(comm.IsBusy());
-    EXPECT_TRUE(comm.HasPendingTelegrams());
-    EXPECT_EQ(comm.GetReceivedLength(), 0);
-    EXPECT_EQ(Take(), (Telegram{0x03, 0x21, 0x09, 0x01, 0x2E}));
+    // Whatever the old answer says, once whole it frees the line for the new transfer.
+    const std::vector<BYTE> oldAnswers[] = {WithChecksum({0x03, 0x61, 0x01, 0xAA}),
+                                            WithChecksum({0x03, 0x7F, 0x21, 0x12}),
+                                            WithChecksum({0x03, 0x62, 0x01, 0xAA})};
+    for (const auto& oldAnswer : oldAnswers) {
+        comm.BuildReadCurrentValues();
+        const Telegram old = Take();
+        comm.BuildReadHardwareDescription();
+        EXPECT_EQ(Answer(old, {oldAnswer.begin(), oldAnswer.end() - 1}), kAnswerIncomplete);
+        EXPECT_TRUE(comm.IsBusy()) << "the old answer is still coming";
+        EXPECT_EQ(Answer(old, oldAnswer), kAnswerAccepted);
+        EXPECT_FALSE(comm.IsBusy());
+        EXPECT_TRUE(comm.HasPendingTelegrams());
+        EXPECT_FALSE(comm.HasStartedTelegrams()) << "the new transfer is not started";
+        EXPECT_EQ(comm.GetReceivedLength(), 0);
+        EXPECT_EQ(Take(), (Telegram{0x03, 0x21, 0x09, 0x01, 0x2E}));
+    }
 }
 
 TEST_F(AnswerCheck, CancelDropsTheQueueAfterTheNextAcceptedAnswer) {

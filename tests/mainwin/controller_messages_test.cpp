@@ -12,9 +12,12 @@
 #include "Messages.h"
 #include "MisuseSheet.h"
 #include "ParamDatabase.h"
+#include "SelectPortDlg.h"
 #include "WindowHandle.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -418,6 +421,51 @@ TEST_F(ControllerMessagesTest, NoResponseMessageEndsTheWaitCursor) {
     RunMainWindow([this](CDiagnosisDlg& window) {
         Post(window, WM_COMM_NO_RESPONSE, 10027);
         EXPECT_TRUE(WaitShown(kNoResponse));
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    });
+}
+
+// Disconnecting while the version request is under way ends its wait cursor.
+TEST_F(ControllerMessagesTest, DisconnectWhileTheVersionIsAwaitedEndsTheWaitCursor) {
+    StartController(sim::Family::Mor, 1000);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        QTest::keyClick(&window, Qt::Key_F2);
+        ASSERT_TRUE(g_pComm->IsConnected()) << ::testing::PrintToString(Messages());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return m_ui.WaitCursorDepth() == 1; }));
+        QTest::keyClick(&window, Qt::Key_F3);
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+        ExpectDisconnectedDisplay(window);
+        ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    });
+}
+
+// A port change while a controller without its application is connected closes the link through the
+// main window, whose display then shows no link.
+TEST_F(ControllerMessagesTest, PortChangeWhileConnectedShowsTheWindowDisconnected) {
+    StartController(sim::Family::Mor);
+    m_sim->SetBootBlockMode(true);
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        {
+            ScopedDelayScale linkTimes(1.0);
+            Connect(window, false);
+        }
+        ASSERT_FALSE(window.StatusBar()->Text(kStatusPartVersion).isEmpty());
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CSelectPortDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ClickBox(dialog, 1003);
+            ClickOk(dialog);
+            answered = true;
+        });
+        window.OnCommand(ID_SERIAL_INTERFACE);
+        ASSERT_TRUE(answered);
+        EXPECT_STREQ(g_PortName, "COM2");
+        EXPECT_FALSE(g_pComm->IsConnected());
+        ExpectDisconnectedDisplay(window);
+        EXPECT_FALSE(window.ToolBar()->IsButtonChecked(ID_TOOL_CONNECT));
         EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     });
 }

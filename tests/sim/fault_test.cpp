@@ -14,11 +14,21 @@ sim::Fault Parsed(const char* text) {
 
 class FaultSim : public SimFixture {};
 
-TEST_F(FaultSim, SilentControllerNeitherEchoesNorAnswers) {
+TEST_F(FaultSim, ControllerOffNeitherEchoesNorAnswers) {
+    auto options = Fast(Family::Mor);
+    options.faults = {Parsed("off")};
+    Start(options);
+    EXPECT_EQ(client->Exchange({0x10}, 3, 600ms), Bytes{});
+    simulator->ClearFaults();
+    EXPECT_EQ(MorHandshake(), kMorHandshake);
+}
+
+TEST_F(FaultSim, SilentControllerKeepsTheLinesEcho) {
     auto options = Fast(Family::Mor);
     options.faults = {Parsed("silent")};
     Start(options);
-    EXPECT_EQ(client->Exchange({0x10}, 3, 600ms), Bytes{});
+    EXPECT_EQ(client->Exchange({0x10}, 3, 600ms), Bytes{0x10});
+    EXPECT_EQ(client->Exchange({0x01, 0x3E, 0x3F}, 3, 300ms), (Bytes{0x01, 0x3E, 0x3F}));
     simulator->ClearFaults();
     EXPECT_EQ(MorHandshake(), kMorHandshake);
 }
@@ -128,7 +138,8 @@ TEST(FaultParse, NamesAndArguments) {
         std::optional<int> arg;
     };
     const Case cases[] = {
-        {"silent", true, FaultKind::Silent, std::nullopt},
+        {"off", true, FaultKind::Silent, std::nullopt},
+        {"silent", true, FaultKind::EchoOnly, std::nullopt},
         {"refuse=A0", true, FaultKind::Refuse, 0xA0},
         {"refuse=0x21", true, FaultKind::Refuse, 0x21},
         {"drop-after=12", true, FaultKind::DropAfter, 12},

@@ -8,6 +8,7 @@ namespace simtest {
 namespace {
 
 using sim::Bytes;
+using namespace std::chrono_literals;
 
 TEST(DataFile, ReadsBlocksAndImageAcrossLines) {
     std::string text = "# comment\nblock 1\n01 02 # trailing\n03\n\nblock 300\nFF\nimage\n";
@@ -54,7 +55,8 @@ TEST(DataFile, StartFailsWithTheLoaderError) {
 TEST(CommandLine, ReadsEveryOption) {
     const auto command = sim::ParseCommandLine(
         {"--family", "kelm", "--link", "ports/COM1", "--baud", "19200", "--fast", "--latency", "5", "--fault",
-         "refuse=23", "--fault", "silent", "--log", "sim.log", "--data", "d.txt", "--address", "33"});
+         "refuse=23", "--fault", "silent", "--log", "sim.log", "--data", "d.txt", "--address", "33",
+         "--key-bytes", "08,f7", "--sync-delay", "60", "--strict-timing"});
     ASSERT_TRUE(command.ok) << command.error;
     const sim::SimOptions& o = command.options;
     EXPECT_EQ(o.family, sim::Family::Kelm);
@@ -67,6 +69,20 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.logPath, "sim.log");
     EXPECT_EQ(o.dataFile, "d.txt");
     EXPECT_EQ(o.address, 33);
+    EXPECT_EQ(o.handshake.keyByte1, 0x08);
+    EXPECT_EQ(o.handshake.keyByte2, 0xF7);
+    EXPECT_EQ(o.handshake.syncDelay, 60ms);
+    EXPECT_TRUE(o.handshake.strictTiming);
+}
+
+TEST(CommandLine, HandshakeDefaultsAreTheLenientProfile) {
+    const auto command = sim::ParseCommandLine({"--family", "mor"});
+    ASSERT_TRUE(command.ok) << command.error;
+    const sim::HandshakeOptions& h = command.options.handshake;
+    EXPECT_EQ(h.keyByte1, 0x8F);
+    EXPECT_EQ(h.keyByte2, 0xD9);
+    EXPECT_EQ(h.syncDelay, 230ms);
+    EXPECT_FALSE(h.strictTiming);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
@@ -78,6 +94,11 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
         {"--family", "mor", "--fault", "nonsense"},
         {"--family", "mor", "--link"},
         {"--family", "mor", "--extra", "1"},
+        {"--family", "mor", "--key-bytes", "8F"},
+        {"--family", "mor", "--key-bytes", "8F,100"},
+        {"--family", "mor", "--key-bytes", "8F,-1"},
+        {"--family", "mor", "--key-bytes", "8F,xy"},
+        {"--family", "mor", "--sync-delay", "-5"},
     };
     for (const auto& args : cases) {
         const auto command = sim::ParseCommandLine(args);

@@ -97,13 +97,14 @@ TEST(KelmOffline, LetterMSwitchesTheValueStreamOnAndOff) {
     options.fast = true;
     auto started = sim::Simulator::Start(options);
     ASSERT_TRUE(started.simulator);
-    started.simulator->SetOfflineValues({12, 345, -67, 0, 1, -5, 999, 7});
+    started.simulator->SetOfflineValues({12, 345, -67, 0, 1000, -5, -100, 7});
     RawClient client(started.simulator->SlavePath());
 
     EXPECT_EQ(client.Read(1, 300ms), Bytes{}) << "no stream before the start byte";
     client.Write({'M'});
-    const Bytes lines = client.Read(66);
-    const std::string line = "  12 345 -67   0   1  -5 999   7\r";
+    // A blank before every number, also before those of four characters.
+    const std::string line = "  12 345 -67   0 1000  -5 -100   7\r";
+    const Bytes lines = client.Read(2 * line.size());
     EXPECT_EQ(std::string(lines.begin(), lines.end()), line + line);
     client.Write({'M'});
     client.Read(200, 300ms); // what was under way
