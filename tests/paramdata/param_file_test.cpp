@@ -200,7 +200,7 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
     const std::string format = kFormatError;
     const std::string hardware = "The selected Parameterfile is not valid for the selected hardware!";
     const std::string key12 = "{12}  Allowable tolerance of maximum angle:    Data:   ";
-    const std::string flags = "{1000}  Reserved    Data:   ";
+    const std::string flags = "{1000}  System flags    Data:   ";
     const std::string longPoint = "2048.000000000000000000000000000"; // one character more than a point packs
     const struct {
         const char* what;
