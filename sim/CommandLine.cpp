@@ -29,6 +29,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.fast = true;
             continue;
         }
+        if (arg == "--patient") {
+            o.patient = true;
+            continue;
+        }
         if (i + 1 == args.size()) {
             return Failure(arg.starts_with("--") ? arg + " needs a value" : "unknown argument " + arg);
         }

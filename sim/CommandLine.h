@@ -18,7 +18,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 inline constexpr char kUsage[] =
-    "usage: kelmsim --family mor|kelm [--link PATH] [--baud N] [--fast] [--latency MS]\n"
-    "               [--fault NAME[=ARG]]... [--log FILE] [--data FILE] [--address N]\n";
+    "usage: kelmsim --family mor|kelm [--link PATH] [--baud N] [--fast] [--patient]\n"
+    "               [--latency MS] [--fault NAME[=ARG]]... [--log FILE] [--data FILE]\n"
+    "               [--address N]\n";
 
 } // namespace sim

@@ -15,8 +15,9 @@ constexpr std::size_t kTargetByte = 1;
 constexpr std::size_t kServiceByte = 3;
 } // namespace
 
-KelmController::KelmController(PtyLine& line, ControllerState& state, std::chrono::milliseconds latency)
-    : line_(line), state_(state), latency_(latency) {}
+KelmController::KelmController(PtyLine& line, ControllerState& state, std::chrono::milliseconds latency,
+                               bool patient)
+    : line_(line), state_(state), latency_(latency), patient_(patient) {}
 
 void KelmController::Run() {
     std::optional<TimePoint> wakeUp;
@@ -63,15 +64,10 @@ bool KelmController::Handshake(TimePoint wakeUpArrival) {
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(wakeUpArrival + profile::kSyncDelay) || !line_.Send({sync})) {
+    if (!line_.SleepUntil(wakeUpArrival + profile::kSyncDelay) || !SendSyncAndKeys(line_, sync, patient_)) {
         return false;
     }
-    for (std::uint8_t key : {profile::kKeyByte1, profile::kKeyByte2}) {
-        if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
-            return false;
-        }
-    }
-    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + profile::kInvertedKeyTimeout);
+    const auto inverted = ReadInvertedKey(line_, patient_);
     if (!inverted || *inverted != static_cast<std::uint8_t>(~profile::kKeyByte2) || state_.LineDead()) {
         return false;
     }
@@ -79,7 +75,7 @@ bool KelmController::Handshake(TimePoint wakeUpArrival) {
     if (faults.Has(FaultKind::WrongInvertedAddress)) {
         closing ^= 1;
     }
-    if (!line_.SleepUntil(line_.LastArrival() + profile::kInvertedAddressDelay) || !line_.Send({closing})) {
+    if (!line_.SleepUntil(ClosingByteTime(line_, patient_)) || !line_.Send({closing})) {
         return false;
     }
     state_.CountHandshake();

@@ -11,7 +11,8 @@ namespace sim {
 
 class KelmController {
   public:
-    KelmController(PtyLine& line, ControllerState& state, std::chrono::milliseconds latency);
+    KelmController(PtyLine& line, ControllerState& state, std::chrono::milliseconds latency,
+                   bool patient = false);
     // Serves until the line is stopped.
     void Run();
 
@@ -26,6 +27,7 @@ class KelmController {
     PtyLine& line_;
     ControllerState& state_;
     std::chrono::milliseconds latency_;
+    bool patient_;
     bool streaming_ = false;
     TimePoint nextLine_{};
     bool sessionEnds_ = false;

@@ -12,8 +12,8 @@ constexpr std::uint8_t kDefaultWrongSync = 0x54;
 } // namespace
 
 MorController::MorController(PtyLine& line, ControllerState& state, std::uint8_t address,
-                             std::chrono::milliseconds latency)
-    : line_(line), state_(state), address_(address), latency_(latency) {}
+                             std::chrono::milliseconds latency, bool patient)
+    : line_(line), state_(state), address_(address), latency_(latency), patient_(patient) {}
 
 void MorController::Run() {
     std::optional<TimePoint> wakeUp;
@@ -54,15 +54,10 @@ bool MorController::Handshake(TimePoint addressArrival) {
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(addressArrival + profile::kSyncDelay) || !line_.Send({sync})) {
+    if (!line_.SleepUntil(addressArrival + profile::kSyncDelay) || !SendSyncAndKeys(line_, sync, patient_)) {
         return false;
     }
-    for (std::uint8_t key : {profile::kKeyByte1, profile::kKeyByte2}) {
-        if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
-            return false;
-        }
-    }
-    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + profile::kInvertedKeyTimeout);
+    const auto inverted = ReadInvertedKey(line_, patient_);
     if (!inverted) {
         return false;
     }
@@ -74,7 +69,7 @@ bool MorController::Handshake(TimePoint addressArrival) {
     if (faults.Has(FaultKind::WrongInvertedAddress)) {
         closing ^= 1;
     }
-    if (!line_.SleepUntil(line_.LastArrival() + profile::kInvertedAddressDelay) || !line_.Send({closing})) {
+    if (!line_.SleepUntil(ClosingByteTime(line_, patient_)) || !line_.Send({closing})) {
         return false;
     }
     pendingFrames_.clear();

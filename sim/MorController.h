@@ -13,7 +13,7 @@ namespace sim {
 class MorController {
   public:
     MorController(PtyLine& line, ControllerState& state, std::uint8_t address,
-                  std::chrono::milliseconds latency);
+                  std::chrono::milliseconds latency, bool patient = false);
     // Serves until the line is stopped.
     void Run();
 
@@ -30,6 +30,7 @@ class MorController {
     ControllerState& state_;
     std::uint8_t address_;
     std::chrono::milliseconds latency_;
+    bool patient_;
     std::deque<Bytes> pendingFrames_; // of a multi-frame answer
     bool sessionEnds_ = false;
 };

@@ -16,6 +16,7 @@ inline constexpr std::uint8_t kKeyByte2 = 0xD9;
 inline constexpr auto kSyncDelay = 230ms;           // address or wake-up byte received -> sync byte
 inline constexpr auto kKeyByteGap = 10ms;           // sync -> key byte 1 -> key byte 2
 inline constexpr auto kInvertedKeyTimeout = 1000ms; // key byte 2 sent -> inverted key byte 2 due
+inline constexpr auto kPatientInvertedKeyTimeout = 5000ms; // the same for a patient controller
 inline constexpr auto kInvertedAddressDelay = 25ms; // inverted key byte 2 received -> closing byte
 inline constexpr auto kInterByteTimeout = 100ms;    // a telegram whose next byte is later is dropped
 inline constexpr auto kSessionTimeout = 5000ms;     // silence that ends a session

@@ -5,6 +5,30 @@
 
 namespace sim {
 
+bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, bool patient) {
+    if (patient) {
+        return line.Send({sync, profile::kKeyByte1, profile::kKeyByte2});
+    }
+    if (!line.Send({sync})) {
+        return false;
+    }
+    for (std::uint8_t key : {profile::kKeyByte1, profile::kKeyByte2}) {
+        if (!line.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line.Send({key})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> ReadInvertedKey(PtyLine& line, bool patient) {
+    return line.ReadByte(PtyLine::Clock::now() +
+                         (patient ? profile::kPatientInvertedKeyTimeout : profile::kInvertedKeyTimeout));
+}
+
+PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, bool patient) {
+    return patient ? PtyLine::Clock::now() : line.LastArrival() + profile::kInvertedAddressDelay;
+}
+
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
                           const TelegramShape& shape) {
     const auto first = line.ReadByte(firstByteDeadline);

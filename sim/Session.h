@@ -30,6 +30,15 @@ struct TelegramShape {
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
                           const TelegramShape& shape);
 
+// The start-up's sync and key bytes: at the key-byte gap, or all at once for a patient controller.
+bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, bool patient);
+
+// Waits for the tester's inverted second key byte, which a patient controller accepts late.
+std::optional<std::uint8_t> ReadInvertedKey(PtyLine& line, bool patient);
+
+// When the closing byte of the start-up goes out: at once for a patient controller.
+PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, bool patient);
+
 class ControllerState;
 using AnswerFn = std::function<void(const Bytes& telegram, PtyLine::Clock::time_point received)>;
 

@@ -37,10 +37,12 @@ StartResult Simulator::Start(const SimOptions& options) {
     PtyLine& l = *simulator->line_;
     ControllerState& s = *simulator->state_;
     if (options.family == Family::Mor) {
-        simulator->thread_ = std::jthread(
-            [&l, &s, latency, address = options.address] { MorController(l, s, address, latency).Run(); });
+        simulator->thread_ = std::jthread([&l, &s, latency, address = options.address, patient = options.patient] {
+            MorController(l, s, address, latency, patient).Run();
+        });
     } else {
-        simulator->thread_ = std::jthread([&l, &s, latency] { KelmController(l, s, latency).Run(); });
+        simulator->thread_ = std::jthread(
+            [&l, &s, latency, patient = options.patient] { KelmController(l, s, latency, patient).Run(); });
     }
     return {std::move(simulator), {}};
 }

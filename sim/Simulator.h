@@ -24,6 +24,7 @@ struct SimOptions {
     Family family = Family::Mor;
     int baud = profile::kDefaultBaud;
     bool fast = false;                           // send without pacing
+    bool patient = false;                        // start-up: late inverted key accepted, no pauses
     int latencyMs = profile::kDefaultLatencyMs;  // the controller's answer delay
     std::uint8_t address = profile::kMorAddress; // MOR address
     std::string linkPath;                        // symbolic link to the slave, when not empty
