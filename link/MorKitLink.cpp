@@ -1,6 +1,7 @@
 // The MOR link thread on the driver kit's port: the 5-baud start-up, queued telegrams with their
 // answers, and tester-present and current-values telegrams while the line is idle.
 #include "CommunicationClass.h"
+#include "DelayClock.h"
 #include "Globals.h"
 #include "LinkLog.h"
 #include "LinkSession.h"
@@ -147,6 +148,10 @@ class MorKitLink {
 
     bool Handshake();
     bool StartupTimeouts();
+    bool SetStartupTimeouts() {
+        return SetTimeouts(static_cast<int>(StartupWindow(milliseconds{kStartupTimeoutBase}).count()),
+                           static_cast<int>(StartupWindow(milliseconds{kStartupTimeoutPerByte}).count()));
+    }
     bool SendAddress();
     void TakeSyncAndKeys();
     bool ExchangeKeys();
@@ -171,12 +176,12 @@ class MorKitLink {
 };
 
 bool MorKitLink::StartupTimeouts() {
-    if (SetTimeouts(kStartupTimeoutBase, kStartupTimeoutPerByte)) {
+    if (SetStartupTimeouts()) {
         return true;
     }
     LinkTrace(ErrorName(m_LastError));
     for (int i = 0; i < kTimeoutRetries && Pause(m_Stop, kTimeoutRetryWait); ++i) {
-        SetTimeouts(kStartupTimeoutBase, kStartupTimeoutPerByte);
+        SetStartupTimeouts();
     }
     ShowMessageBoxLater("Initial Timeout setting failure!");
     m_Session.linkState = kStateSwitchFailed;

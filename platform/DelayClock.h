@@ -14,6 +14,11 @@ std::chrono::milliseconds Delay(std::chrono::milliseconds nominal);
 void SetDelayScale(double scale);
 double DelayScale();
 
+// A receive window of the line's start-up: nominal x window scale, never shorter than nominal.
+// 1 (the start value) keeps the line's own windows; tests on a busy machine widen them.
+std::chrono::milliseconds StartupWindow(std::chrono::milliseconds nominal);
+void SetStartupWindowScale(double scale);
+
 // Blocking wait, for threads other than the user-interface thread.
 void SleepFor(std::chrono::milliseconds nominal);
 
