@@ -140,7 +140,7 @@ TEST_F(MorSim, StopEndsTheSessionUntilTheNextAddress) {
     EXPECT_EQ(Ask({0x01, 0x82, 0x83}, 3), (Bytes{0x01, 0x82, 0x83, 0x01, 0xC2, 0xC3}));
     EXPECT_EQ(client->Exchange({0x01, 0x3E, 0x3F}, 3, 400ms), (Bytes{0x01, 0x3E, 0x3F}));
     EXPECT_EQ(MorHandshake(), kMorHandshake);
-    EXPECT_EQ(simulator->HandshakeCount(), 2);
+    EXPECT_TRUE(simulator->WaitForHandshakes(2, 1000ms));
 }
 
 TEST_F(MorSim, LoneAddressDuringASessionStartsANewHandshake) {
