@@ -125,7 +125,8 @@ class MorKitLink {
         state.structSize = sizeof state;
         KSError error = KS_getPortState(m_Port, &state, 0);
         if (error == KS_OK) {
-            state.recvTimeoutBase = state.xmitTimeoutBase = baseMs * kKitUnitsPerMs;
+            const auto base = static_cast<DWORD>(LineWindow(milliseconds{baseMs}).count());
+            state.recvTimeoutBase = state.xmitTimeoutBase = base * kKitUnitsPerMs;
             state.recvTimeoutPerByte = state.xmitTimeoutPerByte = perByteMs * kKitUnitsPerMs;
             error = KS_setPortState(m_Port, &state, 0);
         }
@@ -148,10 +149,6 @@ class MorKitLink {
 
     bool Handshake();
     bool StartupTimeouts();
-    bool SetStartupTimeouts() {
-        return SetTimeouts(static_cast<int>(StartupWindow(milliseconds{kStartupTimeoutBase}).count()),
-                           static_cast<int>(StartupWindow(milliseconds{kStartupTimeoutPerByte}).count()));
-    }
     bool SendAddress();
     void TakeSyncAndKeys();
     bool ExchangeKeys();
@@ -176,12 +173,12 @@ class MorKitLink {
 };
 
 bool MorKitLink::StartupTimeouts() {
-    if (SetStartupTimeouts()) {
+    if (SetTimeouts(kStartupTimeoutBase, kStartupTimeoutPerByte)) {
         return true;
     }
     LinkTrace(ErrorName(m_LastError));
     for (int i = 0; i < kTimeoutRetries && Pause(m_Stop, kTimeoutRetryWait); ++i) {
-        SetStartupTimeouts();
+        SetTimeouts(kStartupTimeoutBase, kStartupTimeoutPerByte);
     }
     ShowMessageBoxLater("Initial Timeout setting failure!");
     m_Session.linkState = kStateSwitchFailed;

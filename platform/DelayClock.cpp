@@ -26,12 +26,12 @@ double DelayScale() {
     return g_scale.load();
 }
 
-std::chrono::milliseconds StartupWindow(std::chrono::milliseconds nominal) {
+std::chrono::milliseconds LineWindow(std::chrono::milliseconds nominal) {
     const double scaled = static_cast<double>(nominal.count()) * g_windowScale.load();
     return std::max(nominal, std::chrono::milliseconds(std::llround(scaled)));
 }
 
-void SetStartupWindowScale(double scale) {
+void SetLineWindowScale(double scale) {
     g_windowScale.store(scale);
 }
 

@@ -14,10 +14,10 @@ std::chrono::milliseconds Delay(std::chrono::milliseconds nominal);
 void SetDelayScale(double scale);
 double DelayScale();
 
-// A receive window of the line's start-up: nominal x window scale, never shorter than nominal.
+// The fixed part of the line's receive time-outs: nominal x window scale, never shorter than nominal.
 // 1 (the start value) keeps the line's own windows; tests on a busy machine widen them.
-std::chrono::milliseconds StartupWindow(std::chrono::milliseconds nominal);
-void SetStartupWindowScale(double scale);
+std::chrono::milliseconds LineWindow(std::chrono::milliseconds nominal);
+void SetLineWindowScale(double scale);
 
 // Blocking wait, for threads other than the user-interface thread.
 void SleepFor(std::chrono::milliseconds nominal);

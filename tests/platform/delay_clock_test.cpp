@@ -23,13 +23,13 @@ TEST(DelayClock, ScalesEveryDelayAndRestoresTheScale) {
     EXPECT_EQ(DelayScale(), 1.0);
 }
 
-TEST(DelayClock, StartupWindowsWidenButNeverShrink) {
-    EXPECT_EQ(StartupWindow(60ms), 60ms);
-    SetStartupWindowScale(10);
-    EXPECT_EQ(StartupWindow(60ms), 600ms);
-    SetStartupWindowScale(0.5);
-    EXPECT_EQ(StartupWindow(60ms), 60ms);
-    SetStartupWindowScale(1);
+TEST(DelayClock, LineWindowsWidenButNeverShrink) {
+    EXPECT_EQ(LineWindow(60ms), 60ms);
+    SetLineWindowScale(10);
+    EXPECT_EQ(LineWindow(60ms), 600ms);
+    SetLineWindowScale(0.5);
+    EXPECT_EQ(LineWindow(60ms), 60ms);
+    SetLineWindowScale(1);
 }
 
 TEST(DelayClock, SingleShotRunsFromTheEventLoopAndNotAfterItsContextIsGone) {

@@ -22,22 +22,22 @@ inline std::filesystem::path MakePortsFolder(std::string pattern) {
     return folder;
 }
 
-// The link's start-up windows in tests whose subject is not the line timing: wide enough that a busy
+// The link's receive windows in tests whose subject is not the line timing: wide enough that a busy
 // machine does not miss them.
-inline constexpr double kBusyMachineStartupWindows = 10;
+inline constexpr double kBusyMachineLineWindows = 10;
 
-// Start-ups as tests run them: the 5-baud address at a bit time of 1 ms and the link's start-up
-// windows at windowScale. Such tests also start the simulator patient (SimOptions::patient), so that
-// neither side's start-up hangs on the machine's pace; the bytes on the line stay the same.
-inline void TestStartup(double windowScale = kBusyMachineStartupWindows) {
+// Links as tests run them: the 5-baud address at a bit time of 1 ms and the link's receive windows
+// at windowScale. Such tests also start the simulator patient (SimOptions::patient), so that neither
+// side's start-up hangs on the machine's pace; the bytes on the line stay the same.
+inline void TestStartup(double windowScale = kBusyMachineLineWindows) {
     SetSlowInitBitTime(std::chrono::milliseconds{1});
-    SetStartupWindowScale(windowScale);
+    SetLineWindowScale(windowScale);
 }
 
-// The line's own start-up times again.
+// The line's own times again.
 inline void RestoreStartup() {
     SetSlowInitBitTime(kSlowInitBitTime);
-    SetStartupWindowScale(1);
+    SetLineWindowScale(1);
 }
 
 // Starts the simulator of the options on folder/ports/COM1 into simulator.
