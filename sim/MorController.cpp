@@ -79,7 +79,7 @@ bool MorController::Handshake(TimePoint addressArrival) {
 }
 
 std::optional<MorController::TimePoint> MorController::Session() {
-    const TelegramShape shape{MorTelegramLength, address_, [this](std::uint8_t b) { OnByte(b); }};
+    const TelegramShape shape{MorTelegramLength, address_, [this](std::uint8_t b) { OnByte(b); }, patient_};
     sessionEnds_ = false;
     return ServeSession(line_, state_, shape, sessionEnds_,
                         [this](const Bytes& telegram, TimePoint received) { Answer(telegram, received); });

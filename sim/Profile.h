@@ -19,6 +19,7 @@ inline constexpr auto kInvertedKeyTimeout = 1000ms; // key byte 2 sent -> invert
 inline constexpr auto kPatientInvertedKeyTimeout = 5000ms; // the same for a patient controller
 inline constexpr auto kInvertedAddressDelay = 25ms; // inverted key byte 2 received -> closing byte
 inline constexpr auto kInterByteTimeout = 100ms;    // a telegram whose next byte is later is dropped
+inline constexpr auto kPatientInterByteTimeout = 300ms; // the same for a patient controller
 inline constexpr auto kSessionTimeout = 5000ms;     // silence that ends a session
 inline constexpr int kDefaultLatencyMs = 25;        // request received -> answer
 inline constexpr int kDefaultBaud = 9600;

@@ -39,7 +39,8 @@ TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDea
     shape.onByte(*first);
     for (auto length = shape.length(read.bytes); !length || read.bytes.size() < *length;
          length = shape.length(read.bytes)) {
-        const auto next = line.ReadByte(PtyLine::Clock::now() + profile::kInterByteTimeout);
+        const auto next = line.ReadByte(
+            PtyLine::Clock::now() + (shape.patient ? profile::kPatientInterByteTimeout : profile::kInterByteTimeout));
         if (!next) {
             const bool wakeUp = read.bytes.size() == 1 && read.bytes[0] == shape.wakeByte;
             read.outcome = wakeUp ? ReadOutcome::WakeUp : ReadOutcome::Broken;

@@ -25,6 +25,7 @@ struct TelegramShape {
     std::function<std::optional<std::size_t>(const Bytes&)> length; // total length from the first bytes
     std::uint8_t wakeByte;                                          // address (MOR) or wake-up byte (KELM)
     std::function<void(std::uint8_t)> onByte;                       // each byte as it arrives (MOR echo)
+    bool patient = false;                                           // a late next byte is waited for
 };
 
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
