@@ -16,9 +16,10 @@ endfunction()
 
 # One GoogleTest program per folder of tests/: every .cpp in it. WIDGETS gives it an application
 # object on the offscreen platform, EVENTLOOP a core application without widgets, instead of the
-# plain test main.
+# plain test main. REAL_TIME names the tests (Suite.Name) whose subject is the line timing: they run
+# alone (RUN_SERIAL) and carry the label real-time.
 function(kelmcom_test name)
-  cmake_parse_arguments(ARG "WIDGETS;EVENTLOOP" "" "DEPS;DEFINES" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;EVENTLOOP" "" "DEPS;DEFINES;REAL_TIME" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -37,6 +38,12 @@ function(kelmcom_test name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  list(JOIN ARG_REAL_TIME ":" realTime)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${realTime}"
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  if(ARG_REAL_TIME)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${realTime}"
+      PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS real-time
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  endif()
 endfunction()

@@ -1,6 +1,7 @@
 // The MOR link thread on the driver kit's port: the 5-baud start-up, queued telegrams with their
 // answers, and tester-present and current-values telegrams while the line is idle.
 #include "CommunicationClass.h"
+#include "DelayClock.h"
 #include "Globals.h"
 #include "LinkLog.h"
 #include "LinkSession.h"
@@ -125,7 +126,8 @@ class MorKitLink {
         state.structSize = sizeof state;
         KSError error = KS_getPortState(m_Port, &state, 0);
         if (error == KS_OK) {
-            state.recvTimeoutBase = state.xmitTimeoutBase = baseMs * kKitUnitsPerMs;
+            const auto base = static_cast<DWORD>(LineWindow(milliseconds{baseMs}).count());
+            state.recvTimeoutBase = state.xmitTimeoutBase = base * kKitUnitsPerMs;
             state.recvTimeoutPerByte = state.xmitTimeoutPerByte = perByteMs * kKitUnitsPerMs;
             error = KS_setPortState(m_Port, &state, 0);
         }

@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic<double> g_scale{1.0};
+std::atomic<double> g_windowScale{1.0};
 constexpr std::chrono::milliseconds kShortestPeriod{1};
 } // namespace
 
@@ -23,6 +24,15 @@ void SetDelayScale(double scale) {
 
 double DelayScale() {
     return g_scale.load();
+}
+
+std::chrono::milliseconds LineWindow(std::chrono::milliseconds nominal) {
+    const double scaled = static_cast<double>(nominal.count()) * g_windowScale.load();
+    return std::max(nominal, std::chrono::milliseconds(std::llround(scaled)));
+}
+
+void SetLineWindowScale(double scale) {
+    g_windowScale.store(scale);
 }
 
 void SleepFor(std::chrono::milliseconds nominal) {

@@ -14,6 +14,11 @@ std::chrono::milliseconds Delay(std::chrono::milliseconds nominal);
 void SetDelayScale(double scale);
 double DelayScale();
 
+// The fixed part of the line's receive time-outs: nominal x window scale, never shorter than nominal.
+// 1 (the start value) keeps the line's own windows; tests on a busy machine widen them.
+std::chrono::milliseconds LineWindow(std::chrono::milliseconds nominal);
+void SetLineWindowScale(double scale);
+
 // Blocking wait, for threads other than the user-interface thread.
 void SleepFor(std::chrono::milliseconds nominal);
 

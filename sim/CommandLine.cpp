@@ -49,6 +49,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.fast = true;
             continue;
         }
+        if (arg == "--patient") {
+            o.handshake.patient = true;
+            continue;
+        }
         if (arg == "--strict-timing") {
             o.handshake.strictTiming = true;
             continue;

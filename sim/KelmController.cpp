@@ -64,13 +64,8 @@ bool KelmController::Handshake(TimePoint wakeUpArrival) {
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(wakeUpArrival + peer.syncDelay) || !line_.Send({sync})) {
+    if (!line_.SleepUntil(wakeUpArrival + peer.syncDelay) || !SendSyncAndKeys(line_, sync, peer)) {
         return false;
-    }
-    for (std::uint8_t key : {peer.keyByte1, peer.keyByte2}) {
-        if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
-            return false;
-        }
     }
     const auto inverted = line_.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
     if (!inverted || *inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state_.Unresponsive()) {
@@ -80,7 +75,7 @@ bool KelmController::Handshake(TimePoint wakeUpArrival) {
     if (faults.Has(FaultKind::WrongInvertedAddress)) {
         closing ^= 1;
     }
-    if (!line_.SleepUntil(line_.LastArrival() + profile::kInvertedAddressDelay) || !line_.Send({closing})) {
+    if (!line_.SleepUntil(ClosingByteTime(line_, peer)) || !line_.Send({closing})) {
         return false;
     }
     state_.CountHandshake();

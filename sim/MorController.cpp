@@ -55,13 +55,8 @@ bool MorController::Handshake(TimePoint addressArrival) {
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(addressArrival + peer.syncDelay) || !line_.Send({sync})) {
+    if (!line_.SleepUntil(addressArrival + peer.syncDelay) || !SendSyncAndKeys(line_, sync, peer)) {
         return false;
-    }
-    for (std::uint8_t key : {peer.keyByte1, peer.keyByte2}) {
-        if (!line_.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line_.Send({key})) {
-            return false;
-        }
     }
     const auto inverted = line_.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
     if (!inverted) {
@@ -75,7 +70,7 @@ bool MorController::Handshake(TimePoint addressArrival) {
     if (faults.Has(FaultKind::WrongInvertedAddress)) {
         closing ^= 1;
     }
-    if (!line_.SleepUntil(line_.LastArrival() + profile::kInvertedAddressDelay) || !line_.Send({closing})) {
+    if (!line_.SleepUntil(ClosingByteTime(line_, peer)) || !line_.Send({closing})) {
         return false;
     }
     pendingFrames_.clear();

@@ -16,8 +16,10 @@ inline constexpr std::uint8_t kKeyByte2 = 0xD9;
 inline constexpr auto kSyncDelay = 230ms;           // address or wake-up byte received -> sync byte
 inline constexpr auto kKeyByteGap = 10ms;           // sync -> key byte 1 -> key byte 2
 inline constexpr auto kInvertedKeyTimeout = 1000ms; // key byte 2 sent -> inverted key byte 2 due
+inline constexpr auto kPatientInvertedKeyTimeout = 5000ms; // the same for a patient controller
 inline constexpr auto kInvertedAddressDelay = 25ms; // inverted key byte 2 received -> closing byte
 inline constexpr auto kInterByteTimeout = 100ms;    // a telegram whose next byte is later is dropped
+inline constexpr auto kPatientInterByteTimeout = 300ms; // the same for a patient controller
 // Strict timing: the protocol's own windows for the tester.
 inline constexpr auto kStrictInvertedKeyTimeout = 50ms; // key byte 2 sent -> inverted key byte 2 due
 inline constexpr auto kStrictInterByteTimeout = 20ms;   // longest gap between the bytes of a telegram
@@ -69,12 +71,21 @@ struct HandshakeOptions {
     std::uint8_t keyByte2 = profile::kKeyByte2;
     std::chrono::milliseconds syncDelay = profile::kSyncDelay;
     bool strictTiming = false;
+    // Sync and key bytes in one burst, a late inverted key byte taken and the closing byte at once,
+    // late telegram bytes waited for: for tests whose subject is not the line timing.
+    bool patient = false;
 
     std::chrono::milliseconds InvertedKeyTimeout() const {
-        return strictTiming ? profile::kStrictInvertedKeyTimeout : profile::kInvertedKeyTimeout;
+        if (strictTiming) {
+            return profile::kStrictInvertedKeyTimeout;
+        }
+        return patient ? profile::kPatientInvertedKeyTimeout : profile::kInvertedKeyTimeout;
     }
     std::chrono::milliseconds InterByteTimeout() const {
-        return strictTiming ? profile::kStrictInterByteTimeout : profile::kInterByteTimeout;
+        if (strictTiming) {
+            return profile::kStrictInterByteTimeout;
+        }
+        return patient ? profile::kPatientInterByteTimeout : profile::kInterByteTimeout;
     }
 };
 

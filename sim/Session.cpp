@@ -5,6 +5,25 @@
 
 namespace sim {
 
+bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& peer) {
+    if (peer.patient) {
+        return line.Send({sync, peer.keyByte1, peer.keyByte2});
+    }
+    if (!line.Send({sync})) {
+        return false;
+    }
+    for (std::uint8_t key : {peer.keyByte1, peer.keyByte2}) {
+        if (!line.SleepUntil(PtyLine::Clock::now() + profile::kKeyByteGap) || !line.Send({key})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeOptions& peer) {
+    return peer.patient ? PtyLine::Clock::now() : line.LastArrival() + profile::kInvertedAddressDelay;
+}
+
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
                           const TelegramShape& shape) {
     const auto first = line.ReadByte(firstByteDeadline);

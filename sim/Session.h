@@ -32,6 +32,12 @@ struct TelegramShape {
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
                           const TelegramShape& shape);
 
+// The start-up's sync and key bytes: at the key-byte gap, or all at once for a patient controller.
+bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& peer);
+
+// When the closing byte of the start-up goes out: at once for a patient controller.
+PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeOptions& peer);
+
 class ControllerState;
 using AnswerFn = std::function<void(const Bytes& telegram, PtyLine::Clock::time_point received)>;
 

@@ -30,7 +30,7 @@ struct SimOptions {
     std::string logPath;                         // byte log, when not empty
     std::string dataFile;                        // starting blocks and image; empty: the built-in data file
     std::vector<Fault> faults;
-    HandshakeOptions handshake; // key bytes, sync delay, strict timing
+    HandshakeOptions handshake; // key bytes, sync delay, strict or patient timing
 };
 
 // The data file that comes with the simulator.

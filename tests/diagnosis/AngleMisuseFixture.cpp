@@ -50,7 +50,7 @@ void ControllerDialogTest::Start(sim::Family family) {
     }
     setenv("ODBCINI", KELMCOM_ODBCINI, 1);
     SetUi(&m_ui);
-    SetSlowInitBitTime(1ms);
+    TestStartup();
     ASSERT_TRUE(g_ParamDatabase.Open());
     g_ParamDatabase.ResetTransferState();
     g_pTextServer = new CTextServer;
@@ -58,6 +58,7 @@ void ControllerDialogTest::Start(sim::Family family) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
+    options.handshake.patient = true;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
 
     g_pComm = new CommunicationClass;
@@ -74,7 +75,7 @@ void ControllerDialogTest::TearDown() {
     m_sim.reset();
     delete g_pTextServer;
     g_pTextServer = nullptr;
-    SetSlowInitBitTime(kSlowInitBitTime);
+    RestoreStartup();
     SetDelayScale(1.0);
     SetUi(nullptr);
     if (m_previousOdbcIni) {

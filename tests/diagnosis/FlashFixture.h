@@ -50,12 +50,13 @@ class FlashTest : public ::testing::Test {
         m_Folder = MakePortsFolder("/tmp/kelmcom-flash-XXXXXX");
         sim::SimOptions options;
         options.fast = true;
+        options.handshake.patient = true;
         options.latencyMs = 0;
         ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_Folder, options, m_Sim));
         m_Previous = fs::current_path();
         fs::current_path(m_Folder);
         SetUi(&m_Ui);
-        SetSlowInitBitTime(1ms);
+        TestStartup();
         g_pTextServer = &m_Texts;
         m_Comm = std::make_unique<CommunicationClass>();
         g_pComm = m_Comm.get();
@@ -73,7 +74,7 @@ class FlashTest : public ::testing::Test {
         m_Sim.reset();
         g_pTextServer = nullptr;
         SetUi(nullptr);
-        SetSlowInitBitTime(kSlowInitBitTime);
+        RestoreStartup();
         fs::current_path(m_Previous);
         fs::remove_all(m_Folder);
         ResetGlobals();

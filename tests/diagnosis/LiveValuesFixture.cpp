@@ -40,7 +40,7 @@ void LiveValuesTest::SetUp() {
     setenv("ODBCINI", KELMCOM_ODBCINI, 1);
     SetUi(&m_ui);
     SetDelayScale(kDelayScale);
-    SetSlowInitBitTime(1ms);
+    TestStartup();
     g_pTextServer = new CTextServer;
 }
 
@@ -50,7 +50,7 @@ void LiveValuesTest::TearDown() {
     g_ParamDatabase.ResetTransferState();
     delete g_pTextServer;
     g_pTextServer = nullptr;
-    SetSlowInitBitTime(kSlowInitBitTime);
+    RestoreStartup();
     SetDelayScale(1.0);
     SetUi(nullptr);
     Windows().Reset();
@@ -67,6 +67,7 @@ void LiveValuesTest::StartController(sim::Family family, int latencyMs) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
+    options.handshake.patient = true;
     options.latencyMs = latencyMs;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
     g_pComm = new CommunicationClass;

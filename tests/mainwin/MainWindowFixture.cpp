@@ -51,13 +51,13 @@ void MainWindowTest::SetUp() {
     setenv("ODBCINI", KELMCOM_ODBCINI, 1);
     SetUi(&m_ui);
     SetDelayScale(kDelayScale);
-    SetSlowInitBitTime(1ms);
+    TestStartup();
 }
 
 void MainWindowTest::TearDown() {
     m_poll.reset();
     m_sim.reset();
-    SetSlowInitBitTime(kSlowInitBitTime);
+    RestoreStartup();
     SetDelayScale(1.0);
     SetUi(nullptr);
     if (m_previousOdbcIni)
@@ -74,6 +74,7 @@ void MainWindowTest::StartController(sim::Family family, int latencyMs) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
+    options.handshake.patient = true;
     options.latencyMs = latencyMs;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
 }

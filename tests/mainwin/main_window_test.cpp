@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, F2ConnectsAndF3SendsTheStopTelegram) {
         ASSERT_TRUE(g_pComm->IsConnected()) << ::testing::PrintToString(Messages());
         EXPECT_TRUE(window.StatusBar()->IsLedLit(kStatusPartConnectedLed));
         EXPECT_TRUE(window.ToolBar()->IsButtonChecked(ID_TOOL_CONNECT));
-        EXPECT_EQ(m_sim->HandshakeCount(), 1);
+        EXPECT_TRUE(m_sim->WaitForHandshakes(1, kTelegramWait));
 
         QTest::keyClick(&window, Qt::Key_F2);
         EXPECT_EQ(m_sim->HandshakeCount(), 1) << "connect while connected does nothing";
@@ -333,7 +333,7 @@ TEST_F(MainWindowTest, F2ConnectsAndF3SendsTheStopTelegram) {
 
         window.OnCommand(ID_TOOL_CONNECT);
         EXPECT_TRUE(g_pComm->IsConnected());
-        EXPECT_EQ(m_sim->HandshakeCount(), 2);
+        EXPECT_TRUE(m_sim->WaitForHandshakes(2, kTelegramWait));
         m_sim->ClearReceived();
     });
     EXPECT_TRUE(m_sim->WaitForTelegram(kMorStopService, kTelegramWait)) << "stop telegram at exit";

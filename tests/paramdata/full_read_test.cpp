@@ -8,6 +8,7 @@
 #include "SlowInit.h"
 
 #include "Simulator.h"
+#include "SimulatorOnCom1.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ class FullRead : public ::testing::Test {
         sim::SimOptions options;
         options.family = family;
         options.fast = true;
+        options.handshake.patient = true;
         options.latencyMs = 0;
         options.linkPath = (folder_ / "ports" / "COM1").string();
         auto started = sim::Simulator::Start(options);
@@ -42,7 +44,7 @@ class FullRead : public ::testing::Test {
         sim_ = std::move(started.simulator);
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        SetSlowInitBitTime(1ms);
+        TestStartup();
         comm_ = std::make_unique<CommunicationClass>();
         ASSERT_TRUE(comm_->OpenDriver());
         ASSERT_TRUE(comm_->EstablishSerialConnection());
@@ -55,7 +57,7 @@ class FullRead : public ::testing::Test {
         }
         comm_.reset();
         sim_.reset();
-        SetSlowInitBitTime(kSlowInitBitTime);
+        RestoreStartup();
         if (!previous_.empty()) {
             fs::current_path(previous_);
             fs::remove_all(folder_);

@@ -16,6 +16,7 @@
 
 #include "DataFile.h"
 #include "Simulator.h"
+#include "SimulatorOnCom1.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -64,7 +65,7 @@ class KelmListTest : public DialogTest {
         }
         m_comm.reset();
         m_sim.reset();
-        SetSlowInitBitTime(kSlowInitBitTime);
+        RestoreStartup();
         Windows().Reset();
         std::filesystem::current_path(m_previous);
         DialogTest::TearDown();
@@ -76,13 +77,14 @@ class KelmListTest : public DialogTest {
         sim::SimOptions options;
         options.family = sim::Family::Kelm;
         options.fast = true;
+        options.handshake.patient = true;
         options.linkPath = (std::filesystem::current_path() / "ports" / "COM1").string();
         auto started = sim::Simulator::Start(options);
         ASSERT_TRUE(started.simulator) << started.error;
         m_sim = std::move(started.simulator);
         ASSERT_EQ(DetectWindowsVersion(), 1);
         std::strcpy(g_PortName, "COM1");
-        SetSlowInitBitTime(1ms);
+        TestStartup();
         m_comm = std::make_unique<CommunicationClass>();
         ASSERT_TRUE(m_comm->OpenDriver());
         ASSERT_TRUE(m_comm->EstablishSerialConnection()) << testing::PrintToString(m_ui.MessageTexts());

@@ -49,7 +49,7 @@ void SheetTest::SetUp() {
     }
     setenv("ODBCINI", KELMCOM_ODBCINI, 1);
     SetUi(&m_ui);
-    SetSlowInitBitTime(1ms);
+    TestStartup();
     m_texts = std::make_unique<CTextServer>();
     g_pTextServer = m_texts.get();
     g_DeviceFamily = kFamilyMor;
@@ -67,7 +67,7 @@ void SheetTest::TearDown() {
     m_sim.reset();
     g_pTextServer = nullptr;
     m_texts.reset();
-    SetSlowInitBitTime(kSlowInitBitTime);
+    RestoreStartup();
     SetUi(nullptr);
     if (m_previousOdbcIni) {
         setenv("ODBCINI", m_previousOdbcIni->c_str(), 1);
@@ -84,6 +84,7 @@ void SheetTest::ConnectController() {
     sim::SimOptions options;
     options.family = sim::Family::Mor;
     options.fast = true;
+    options.handshake.patient = true;
     options.latencyMs = 0;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
     std::strcpy(g_PortName, "COM1");

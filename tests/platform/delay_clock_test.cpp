@@ -23,6 +23,15 @@ TEST(DelayClock, ScalesEveryDelayAndRestoresTheScale) {
     EXPECT_EQ(DelayScale(), 1.0);
 }
 
+TEST(DelayClock, LineWindowsWidenButNeverShrink) {
+    EXPECT_EQ(LineWindow(60ms), 60ms);
+    SetLineWindowScale(10);
+    EXPECT_EQ(LineWindow(60ms), 600ms);
+    SetLineWindowScale(0.5);
+    EXPECT_EQ(LineWindow(60ms), 60ms);
+    SetLineWindowScale(1);
+}
+
 TEST(DelayClock, SingleShotRunsFromTheEventLoopAndNotAfterItsContextIsGone) {
     const ScopedDelayScale none(0);
     QObject context;

@@ -54,7 +54,7 @@ TEST(DataFile, StartFailsWithTheLoaderError) {
 
 TEST(CommandLine, ReadsEveryOption) {
     const auto command = sim::ParseCommandLine(
-        {"--family", "kelm", "--link", "ports/COM1", "--baud", "19200", "--fast", "--latency", "5", "--fault",
+        {"--family", "kelm", "--link", "ports/COM1", "--baud", "19200", "--fast", "--patient", "--latency", "5", "--fault",
          "refuse=23", "--fault", "silent", "--log", "sim.log", "--data", "d.txt", "--address", "33",
          "--key-bytes", "08,f7", "--sync-delay", "60", "--strict-timing"});
     ASSERT_TRUE(command.ok) << command.error;
@@ -63,6 +63,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.linkPath, "ports/COM1");
     EXPECT_EQ(o.baud, 19200);
     EXPECT_TRUE(o.fast);
+    EXPECT_TRUE(o.handshake.patient);
     EXPECT_EQ(o.latencyMs, 5);
     ASSERT_EQ(o.faults.size(), 2u);
     EXPECT_EQ(o.faults[0].arg, 0x23);

@@ -1,6 +1,7 @@
 #include "SimFixture.h"
 
 #include <string>
+#include <thread>
 
 namespace simtest {
 namespace {
@@ -54,6 +55,33 @@ TEST(MorHandshake, IgnoresOtherAddressesButEchoesThem) {
     client.Write({0x21});
     EXPECT_EQ(client.Read(4), (Bytes{0x21, 0x55, 0x8F, 0xD9}));
     EXPECT_EQ(client.Exchange({0x26}, 1), (Bytes{0x26, 0xDE}));
+}
+
+// A patient controller sends sync and key bytes in one burst and still takes an inverted key byte
+// that comes well after the usual second, for both families.
+TEST(PatientHandshake, SyncAndKeysComeTogetherAndALateInvertedKeyIsTaken) {
+    struct Case {
+        sim::Family family;
+        Bytes wake;
+        Bytes burst;
+        Bytes closing;
+    };
+    for (const Case& c : {Case{sim::Family::Mor, {0x10}, {0x10, 0x55, 0x8F, 0xD9}, {0x26, 0xEF}},
+                          Case{sim::Family::Kelm, {0x4E}, {0x55, 0x8F, 0xD9}, {0xE3}}}) {
+        sim::SimOptions options;
+        options.family = c.family;
+        options.fast = true;
+        options.handshake.patient = true;
+        auto started = sim::Simulator::Start(options);
+        ASSERT_TRUE(started.simulator) << started.error;
+        RawClient client(started.simulator->SlavePath());
+        client.Write(c.wake);
+        EXPECT_EQ(client.Read(c.burst.size()), c.burst);
+        std::this_thread::sleep_for(1500ms);
+        client.Write({0x26});
+        EXPECT_EQ(client.Read(c.closing.size()), c.closing);
+        EXPECT_TRUE(started.simulator->WaitForHandshakes(1, 1000ms));
+    }
 }
 
 struct Exchange {
@@ -112,7 +140,7 @@ TEST_F(MorSim, StopEndsTheSessionUntilTheNextAddress) {
     EXPECT_EQ(Ask({0x01, 0x82, 0x83}, 3), (Bytes{0x01, 0x82, 0x83, 0x01, 0xC2, 0xC3}));
     EXPECT_EQ(client->Exchange({0x01, 0x3E, 0x3F}, 3, 400ms), (Bytes{0x01, 0x3E, 0x3F}));
     EXPECT_EQ(MorHandshake(), kMorHandshake);
-    EXPECT_EQ(simulator->HandshakeCount(), 2);
+    EXPECT_TRUE(simulator->WaitForHandshakes(2, 1000ms));
 }
 
 TEST_F(MorSim, LoneAddressDuringASessionStartsANewHandshake) {

@@ -74,12 +74,13 @@ class LinkTest : public ::testing::Test {
         sim::SimOptions options;
         options.family = family;
         options.fast = fast;
+        options.handshake.patient = true;
         options.logPath = (m_Folder / "line.log").string();
         ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_Folder, options, m_Sim));
         m_Previous = fs::current_path();
         fs::current_path(m_Folder);
         SetUi(&m_Ui);
-        SetSlowInitBitTime(1ms);
+        TestStartup();
         m_Comm = std::make_unique<CommunicationClass>();
         ASSERT_TRUE(m_Comm->OpenDriver());
     }
@@ -92,7 +93,7 @@ class LinkTest : public ::testing::Test {
         m_Comm.reset();
         m_Sim.reset();
         SetUi(nullptr);
-        SetSlowInitBitTime(kSlowInitBitTime);
+        RestoreStartup();
         Windows().Reset();
         WinDriverReset();
         if (!m_Previous.empty()) {

@@ -2,11 +2,14 @@
 // The controller simulator as a working folder's ports/COM1, where the link looks for the port, and
 // the end of the program's link object to it.
 #include "CommunicationClass.h"
+#include "DelayClock.h"
 #include "Globals.h"
 #include "Simulator.h"
+#include "SlowInit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +20,24 @@ inline std::filesystem::path MakePortsFolder(std::string pattern) {
     const std::filesystem::path folder = mkdtemp(pattern.data());
     std::filesystem::create_directory(folder / "ports");
     return folder;
+}
+
+// The link's receive windows in tests whose subject is not the line timing: wide enough that a busy
+// machine does not miss them.
+inline constexpr double kBusyMachineLineWindows = 10;
+
+// Links as tests run them: the 5-baud address at a bit time of 1 ms and the link's receive windows
+// at windowScale. Such tests also start the simulator patient (HandshakeOptions::patient), so that neither
+// side's start-up hangs on the machine's pace; the bytes on the line stay the same.
+inline void TestStartup(double windowScale = kBusyMachineLineWindows) {
+    SetSlowInitBitTime(std::chrono::milliseconds{1});
+    SetLineWindowScale(windowScale);
+}
+
+// The line's own times again.
+inline void RestoreStartup() {
+    SetSlowInitBitTime(kSlowInitBitTime);
+    SetLineWindowScale(1);
 }
 
 // Starts the simulator of the options on folder/ports/COM1 into simulator.
