@@ -101,6 +101,7 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
 
     // Steps of the engine.
     BOOL ReadFields();
+    void ApplyEditLocks();
     BOOL ReadField(const PageField& field);
     BOOL StoreField(const PageField& field);
     // A field as the store order reaches it: a field of a store row goes with its row.
