@@ -296,7 +296,8 @@ TEST_F(SheetTransfer, CompleteReadAfterARefusedOneLiftsTheReadOnlyLimit) {
         ASSERT_TRUE(WaitLoaded(sheet));
         QLineEdit* step = Edit(sheet, SheetPage::General, kThrottleStep1Edit);
         QLineEdit* disabledWhenLocked = Edit(sheet, SheetPage::General, kDisabledWhenLockedEdit);
-        auto* jointType = qobject_cast<QComboBox*>(sheet.Page(SheetPage::General)->GetDlgItem(kJointTypeCombo));
+        auto* jointType =
+            qobject_cast<QComboBox*>(sheet.Page(SheetPage::General)->GetDlgItem(kJointTypeCombo));
         ASSERT_TRUE(step && disabledWhenLocked && jointType);
         EXPECT_TRUE(step->isReadOnly());
         EXPECT_FALSE(disabledWhenLocked->isEnabled());
