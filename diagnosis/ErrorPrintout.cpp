@@ -1,7 +1,8 @@
 #include "ErrorPrintout.h"
 
+#include "PrintOutput.h"
+
 #include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 
@@ -12,7 +13,6 @@ constexpr int kFontPoints = 10;
 constexpr int kPointsPerInch = 72;
 constexpr int kVerticalMarginDivisor = 20;
 constexpr int kHorizontalMarginDivisor = 10;
-constexpr int kBodyFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
 constexpr int kBandFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
 
 QFont PrintFont(QPrinter& printer) {
@@ -59,9 +59,9 @@ bool PrintErrorText(QPrinter& printer, const QString& text, const PrintoutTexts&
     const QRect body(QPoint(page.left() + h, page.top() + v), page.bottomRight());
     const QRect header(page.left(), page.top(), page.width() - h, v);
     const QRect footer(page.left(), page.bottom() - v, page.width() - h, v);
-    const QFontMetrics metrics(painter.font(), &printer);
+    const QTextOption bodyOption = PrintBodyOption(painter);
     const auto fits = [&](const QString& prefix) {
-        return metrics.boundingRect(body, kBodyFlags, prefix).bottom() < page.bottom() - v;
+        return painter.boundingRect(QRectF(body), prefix, bodyOption).bottom() < page.bottom() - v;
     };
     int number = 1;
     for (const QString& pageText : PaginateText(text, fits)) {
@@ -70,7 +70,7 @@ bool PrintErrorText(QPrinter& printer, const QString& text, const PrintoutTexts&
             return false;
         }
         painter.drawText(header, kBandFlags, texts.versionText);
-        painter.drawText(body, kBodyFlags, pageText);
+        painter.drawText(QRectF(body), pageText, bodyOption);
         painter.drawText(footer, kBandFlags, texts.pageLabel + QString::number(number));
         ++number;
     }

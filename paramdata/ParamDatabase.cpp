@@ -189,7 +189,8 @@ BOOL CParamDatabase::GetDisplayInfo(int key, std::string* value, std::string* un
     }
     *value = valueText;
     *unit = unitText;
-    *range = "[" + FormatFixed(number.Val_Min, 0) + "...." + FormatFixed(number.Val_Max, 0) + "]";
+    *range = "[" + FormatFixed(number.Val_Min, number.Val_Prec) + "...." +
+             FormatFixed(number.Val_Max, number.Val_Prec) + "]";
     return TRUE;
 }
 

@@ -180,6 +180,7 @@ CGeneralIIIPage::PointLists& CGeneralIIIPage::Lists(int curve) {
 
 // The set of joint type 0 lives in the copies of 59, 67 and 77; the 15 others in lists.
 BOOL CGeneralIIIPage::ReadOwnValues() {
+    m_modified.fill(FALSE);
     for (int kind = 0; kind < kCurvesPerType; ++kind) {
         const CurveRec* copy = CurveCopy(kCurveKeys[0][kind]);
         m_lists[kind] = {copy->Val_Data_Dim1, copy->Val_Data_Dim2};
@@ -289,7 +290,8 @@ BOOL CGeneralIIIPage::OnSetActive() {
     return TRUE;
 }
 
-// Every curve marked as changed is written, also when it was written before.
+// Every curve changed since it was last stored or read is written; the parameter database then
+// keeps its changed mark until the controller has it.
 BOOL CGeneralIIIPage::StoreValues() {
     if (!m_bValuesLoaded) {
         return TRUE;
@@ -306,6 +308,7 @@ BOOL CGeneralIIIPage::StoreValues() {
             if (!g_ParamDatabase.SetCurve(key, m_lists[curve].x.c_str(), m_lists[curve].y.c_str(), TRUE)) {
                 return FALSE;
             }
+            m_modified[curve] = FALSE;
         }
     }
     return TRUE;

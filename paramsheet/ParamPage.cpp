@@ -356,7 +356,40 @@ BOOL CParamPage::ReadFields() {
         ShowTextMessage(kTextParameterMissing);
         return FALSE;
     }
+    ApplyEditLocks();
     return TRUE;
+}
+
+// Locks the fields the database holds read-only and lifts the locks it set once they are editable
+// again; the enable rules run afterwards and still disable where they must.
+void CParamPage::ApplyEditLocks() {
+    for (const PageField& field : m_table.fields) {
+        if (field.pageShows) {
+            continue;
+        }
+        const bool locked = !g_ParamDatabase.IsParameterEditable(field.key);
+        std::vector<int> controls;
+        if (IsEditField(field.kind) || field.kind == FieldKind::Combo) {
+            controls.push_back(field.control);
+        } else if (IsCurveField(field.kind)) {
+            for (const auto& points : field.points) {
+                controls.insert(controls.end(), points.begin(), points.end());
+            }
+        }
+        for (int id : controls) {
+            if (!locked && m_lockedControls.erase(id) == 0) {
+                continue;
+            }
+            if (locked) {
+                m_lockedControls.insert(id);
+            }
+            if (QComboBox* combo = Combo(id)) {
+                combo->setEnabled(!locked);
+            } else if (QLineEdit* edit = Edit(id)) {
+                field.disableWhenLocked ? edit->setEnabled(!locked) : edit->setReadOnly(locked);
+            }
+        }
+    }
 }
 
 BOOL CParamPage::ReadField(const PageField& field) {
@@ -534,28 +567,6 @@ BOOL CParamPage::ApplyTexts() {
         }
         if (QWidget* control = GetDlgItem(unit.control)) {
             SetControlText(control, QString::fromStdString(LoadText(kUnitTextBase + code)));
-        }
-    }
-    for (const PageField& field : m_table.fields) {
-        if (field.pageShows || g_ParamDatabase.IsParameterEditable(field.key)) {
-            continue;
-        }
-        std::vector<int> edits;
-        if (IsEditField(field.kind)) {
-            edits.push_back(field.control);
-        } else if (IsCurveField(field.kind)) {
-            for (const auto& points : field.points) {
-                edits.insert(edits.end(), points.begin(), points.end());
-            }
-        } else if (field.kind == FieldKind::Combo) {
-            if (QComboBox* combo = Combo(field.control)) {
-                combo->setEnabled(false);
-            }
-        }
-        for (int id : edits) {
-            if (QLineEdit* edit = Edit(id)) {
-                field.disableWhenLocked ? edit->setEnabled(false) : edit->setReadOnly(true);
-            }
         }
     }
     return TRUE;

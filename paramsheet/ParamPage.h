@@ -21,6 +21,7 @@
 #include "PropertyPage.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 class CLabelEditor;
@@ -101,6 +102,7 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
 
     // Steps of the engine.
     BOOL ReadFields();
+    void ApplyEditLocks();
     BOOL ReadField(const PageField& field);
     BOOL StoreField(const PageField& field);
     // A field as the store order reaches it: a field of a store row goes with its row.
@@ -185,6 +187,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     // Check boxes: the state the page takes as the user's, and the state last read or written.
     std::map<int, BOOL> m_boxes;
     std::map<int, BOOL> m_storedBoxes;
+    // Controls the engine locked because the database holds their parameter read-only.
+    std::set<int> m_lockedControls;
     CLabelEditor* m_labelEditor = nullptr;
     BOOL m_labelTableFilled = FALSE;
     BOOL m_checking = FALSE;

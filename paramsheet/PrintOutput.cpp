@@ -56,18 +56,6 @@ struct PageGeometry {
     QRect Body() const { return QRect(QPoint(margin, band), QPoint(width, height - band)); }
 };
 
-// The body's layout: word wrap and tab stops in the printer font. The text layout scales a tab
-// distance by the device's resolution over the screen's, so the distance is given in screen units.
-QTextOption BodyOption(const QPainter& painter) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal screenDpi = screen ? std::round(screen->logicalDotsPerInchY()) : kNoScreenDpi;
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTabStopDistance(kTabStopCharacters * painter.fontMetrics().averageCharWidth() * screenDpi /
-                              painter.device()->logicalDpiY());
-    return option;
-}
-
 QString WithoutTrailingLineEnds(QString text) {
     while (text.endsWith('\n')) {
         text.chop(1);
@@ -76,6 +64,18 @@ QString WithoutTrailingLineEnds(QString text) {
 }
 
 } // namespace
+
+// The text layout scales a tab distance by the device's resolution over the screen's, so the
+// distance is given in screen units.
+QTextOption PrintBodyOption(const QPainter& painter) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal screenDpi = screen ? std::round(screen->logicalDotsPerInchY()) : kNoScreenDpi;
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTabStopDistance(kTabStopCharacters * painter.fontMetrics().averageCharWidth() * screenDpi /
+                              painter.device()->logicalDpiY());
+    return option;
+}
 
 std::string BuildPrintHeader(const DocumentHeader& header, int emptyLines) {
     std::string text = Text(kUserText) + "  " + header.userId + "  (" + kUserClass + kLineEnd;
@@ -147,7 +147,7 @@ BOOL PrintPages(QPrinter& printer, const LayOut& layOut) {
     const PageGeometry page{printer.width(), printer.height(), printer.height() / kBandDivisor,
                             printer.width() / kMarginDivisor};
     const QRectF measure(page.Body().left(), page.Body().top(), page.Body().width(), page.height);
-    const QTextOption body = BodyOption(painter);
+    const QTextOption body = PrintBodyOption(painter);
     const TextFit fits = [&](const QString& text) {
         return painter.boundingRect(measure, WithoutTrailingLineEnds(text), body).bottom() <
                page.height - page.band;

@@ -5,6 +5,7 @@
 #include "WinTypes.h"
 
 #include <QString>
+#include <QTextOption>
 
 #include <cstddef>
 #include <ctime>
@@ -13,12 +14,17 @@
 #include <system_error>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 inline constexpr char kPrintFileFilter[] = "MOR Parameter-Print Files (*.apf)";
 inline constexpr char kPrintFileExtension[] = "APF";
 // Document name of every print job ("Printout of MOR errors").
 inline constexpr UINT kPrintDocumentText = 10738;
+
+// The layout of a printout's body on the painter's device: word wrap and tab stops every eight
+// average characters of the painter's font, where a window's text output puts them.
+QTextOption PrintBodyOption(const QPainter& painter);
 
 // The five header lines; the comment line is followed by emptyLines empty lines.
 std::string BuildPrintHeader(const DocumentHeader& header, int emptyLines);

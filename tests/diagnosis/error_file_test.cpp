@@ -6,6 +6,7 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,33 @@ TEST(ErrorPrintout, LongTextGoesOnNumberedPagesWithTheVersionOnTop) {
     for (int i = 1; i <= 150; ++i) {
         EXPECT_TRUE(printed.contains(QString("line%1\n").arg(i))) << "line " << i << " lost";
     }
+}
+
+// Tab stops on a printer lie where the screen puts them: every line of the printout stays whole.
+TEST(ErrorPrintout, TabsKeepEachLineWholeOnThePrinter) {
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("tabs.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QString text = "\t\t Maker\r\n\r\n";
+    QStringList expected{"Maker"};
+    for (int i = 1; i <= 30; ++i) {
+        text += QString("\t\tError %1\r\nActive\t%1 times\tBackward\t%2\r\n").arg(i).arg(100 - i);
+        expected << QString("Error %1").arg(i) << QString("Active %1 times Backward %2").arg(i).arg(100 - i);
+    }
+    ASSERT_TRUE(PrintErrorText(printer, text, {"Printout of MOR errors", "MOR2X V3.12", "Page: "}));
+    QProcess process;
+    process.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    QStringList printed;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty() && simple != "MOR2X V3.12" && !simple.startsWith("Page: ")) {
+            printed << simple;
+        }
+    }
+    EXPECT_EQ(printed, expected);
 }
 
 } // namespace

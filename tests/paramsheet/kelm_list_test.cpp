@@ -48,7 +48,9 @@ TEST_F(KelmListRowsTest, HeadingsStandBeforeTheirKeysAndRowsCarryTheDisplayInfo)
         headings += KelmGroupHeading(key) != 0 ? 1 : 0;
         EXPECT_EQ(fill.rows[static_cast<std::size_t>(key - 1 + 2 * headings)].key, key);
     }
-    EXPECT_EQ(fill.rows[static_cast<std::size_t>(10 - 1 + 4)].value, "1.00");
+    const KelmListRow& withDecimals = fill.rows[static_cast<std::size_t>(10 - 1 + 4)];
+    EXPECT_EQ(withDecimals.value, "1.00");
+    EXPECT_EQ(withDecimals.range, "[0.00....2.55]") << "the range keeps the key's decimals";
 }
 
 TEST(KelmChecksum, IsLowerCaseHexWithoutLeadingZeros) {

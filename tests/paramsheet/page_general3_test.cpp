@@ -59,7 +59,11 @@ TEST_F(GeneralIIIPage, KeepsTheEditsOfEachSetUntilStored) {
     }
     ClearChanged();
     EXPECT_TRUE(page->StoreValues());
-    EXPECT_TRUE(Changed(98)) << "a curve once changed is written by every store";
+    EXPECT_FALSE(Changed(98)) << "a stored curve is not written again unless edited again";
+    Type(*page, 1730, "15.000");
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_EQ(DbCurve(98).Val_Data_Dim2, "6.000;15.000;26.000;41.000;61.000;81.000;96.000;");
+    EXPECT_TRUE(Changed(98));
 }
 
 TEST_F(GeneralIIIPage, AJointTypeWithoutASetChangesNothing) {

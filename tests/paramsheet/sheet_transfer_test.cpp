@@ -9,6 +9,7 @@
 #include "ParamDatabase.h"
 #include "ParamPage.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kThrottleStep1Edit = 1403; // parameter 41, a block of its own
 constexpr int kThrottleStep1 = 41;
+constexpr int kDisabledWhenLockedEdit = 1363; // parameter 11, disabled rather than read-only
+constexpr int kJointTypeCombo = 1304;
 constexpr int kStampBlock = 21; // user, time and operating time of the last write
 constexpr std::uint8_t kRead = 0xA0;
 constexpr std::uint8_t kWrite = 0xA1;
@@ -291,11 +294,21 @@ TEST_F(SheetTransfer, CompleteReadAfterARefusedOneLiftsTheReadOnlyLimit) {
     m_sim->SetFault({sim::FaultKind::Refuse, kRead});
     RunSheet([this](CParamSheet& sheet) {
         ASSERT_TRUE(WaitLoaded(sheet));
-        EXPECT_TRUE(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->isReadOnly());
+        QLineEdit* step = Edit(sheet, SheetPage::General, kThrottleStep1Edit);
+        QLineEdit* disabledWhenLocked = Edit(sheet, SheetPage::General, kDisabledWhenLockedEdit);
+        auto* jointType =
+            qobject_cast<QComboBox*>(sheet.Page(SheetPage::General)->GetDlgItem(kJointTypeCombo));
+        ASSERT_TRUE(step && disabledWhenLocked && jointType);
+        EXPECT_TRUE(step->isReadOnly());
+        EXPECT_FALSE(disabledWhenLocked->isEnabled());
+        EXPECT_FALSE(jointType->isEnabled());
         EXPECT_FALSE(g_ParamDatabase.IsParameterEditable(kThrottleStep1));
         m_sim->ClearFaults();
         ClickAndWait(sheet, kIdReadFromController);
-        EXPECT_EQ(Edit(sheet, SheetPage::General, kThrottleStep1Edit)->text(), demoStep1_);
+        EXPECT_EQ(step->text(), demoStep1_);
+        EXPECT_FALSE(step->isReadOnly());
+        EXPECT_TRUE(disabledWhenLocked->isEnabled());
+        EXPECT_TRUE(jointType->isEnabled());
     });
     EXPECT_TRUE(g_ParamDatabase.IsParameterEditable(kThrottleStep1));
 }
