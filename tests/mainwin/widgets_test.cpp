@@ -66,6 +66,19 @@ TEST_F(WidgetTest, StatusBarPaintsItsPartsAndLeds) {
     EXPECT_EQ(bar.Text(kStatusPartVersion), QString("MOR V2.05"));
 }
 
+TEST_F(WidgetTest, StatusBarHardwarePartHoldsItsText) {
+    CLedStatusBar bar(nullptr);
+    bar.resize(800, kStatusBarHeight);
+    for (const char* text : {"", "MOR2X HW(4.1) 24V W-12345678"}) {
+        bar.SetText(kStatusPartHardware, text);
+        const auto edges = bar.PartEdges();
+        const int room = edges[kStatusPartHardware] - edges[kStatusPartPrompt];
+        EXPECT_GE(room, bar.fontMetrics().horizontalAdvance(text) + 8) << text;
+        EXPECT_GE(room, kStatusHardwareMinWidth) << text;
+        EXPECT_EQ(edges[kStatusPartErrorLed], 600);
+    }
+}
+
 TEST_F(WidgetTest, ToolBarTooltipsNameTheFamilyAndFollowTheLanguage) {
     CMainToolBar bar(nullptr);
     bar.Create();
