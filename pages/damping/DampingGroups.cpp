@@ -19,6 +19,7 @@ constexpr int kLabelWidth = 80;
 constexpr int kFirstPointLeft = 93;
 constexpr int kPointStep = 33;
 constexpr int kEditWidth = 30;
+constexpr int kUnitWidth = 45; // room for "Degrees/s"
 constexpr int kEditHeight = 13;
 constexpr int kTextHeight = 8;
 constexpr int kTextDrop = 2;
@@ -42,7 +43,7 @@ void AddRow(DampingParts* parts, const DampingCurve& curve, const DampingRow& ro
         parts->controls.push_back({row.unitLabel,
                                    ControlKind::Label,
                                    {left + kFirstPointLeft + kPointStep * points + kTextDrop, top + kTextDrop,
-                                    kEditWidth, kTextHeight},
+                                    kUnitWidth, kTextHeight},
                                    row.unitTemplate});
         parts->units.push_back({row.unitLabel, {curve.key, axis}});
         parts->unitLabels.push_back({row.unitLabel, 0, {curve.key, axis}});
