@@ -435,6 +435,9 @@ TEST_F(LayoutTest, MorWindowsShowEveryTextWithoutOverlaps) {
                      {"angle initialisation", ID_INIT_ANGLES, "CAngleInitMorDlg"},
                      {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs, ShowDetailView},
                      {"misuse", ID_MISUSE, "CMisuseSheet", HasTabs},
+                     {"save language", ID_SAVE_LANGUAGE, "CSaveLanguageDlg", {}, {}, false},
+                     {"modify language", ID_EDIT_STRINGS, "CModifyLanguageDlg", {}, {}, false},
+                     {"about", ID_ABOUT, "CAboutDlg", {}, {}, false},
                  });
 }
 
@@ -448,6 +451,9 @@ TEST_F(LayoutTest, KelmWindowsShowEveryTextWithoutOverlaps) {
                      {"set outputs", ID_SET_OUTPUTS, "CSetOutputsKelmDlg"},
                      {"angle initialisation", ID_INIT_ANGLES, "CAngleInitKelmDlg"},
                      {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs},
+                     {"save language", ID_SAVE_LANGUAGE, "CSaveLanguageDlg", {}, {}, false},
+                     {"modify language", ID_EDIT_STRINGS, "CModifyLanguageDlg", {}, {}, false},
+                     {"about", ID_ABOUT, "CAboutDlg", {}, {}, false},
                  });
 }
 
