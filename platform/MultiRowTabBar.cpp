@@ -1,5 +1,6 @@
 #include "MultiRowTabBar.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -25,6 +26,7 @@ CMultiRowTabBar::CMultiRowTabBar(QWidget* parent) : QTabBar(parent) {
     setElideMode(Qt::ElideNone);
     setExpanding(false);
     setDrawBase(false);
+    setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -125,6 +127,8 @@ void CMultiRowTabBar::paintEvent(QPaintEvent*) {
         initStyleOption(&option, i);
         const QRect& r = rects[static_cast<std::size_t>(i)];
         option.rect = r;
+        // The base class tracks the pointer over tabs laid out in one row.
+        option.state.setFlag(QStyle::State_MouseOver, r.contains(mapFromGlobal(QCursor::pos())) && underMouse());
         const bool first = i == 0 || rects[static_cast<std::size_t>(i - 1)].y() != r.y();
         const bool last = i + 1 == count() || rects[static_cast<std::size_t>(i + 1)].y() != r.y();
         option.position = first && last ? QStyleOptionTab::OnlyOneTab
@@ -153,6 +157,7 @@ void CMultiRowTabBar::mousePressEvent(QMouseEvent* event) {
 
 void CMultiRowTabBar::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    update();
 }
 
 void CMultiRowTabBar::mouseReleaseEvent(QMouseEvent* event) {
