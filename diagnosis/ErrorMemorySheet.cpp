@@ -10,6 +10,7 @@
 #include "FileIo.h"
 #include "Globals.h"
 #include "Messages.h"
+#include "MultiRowTabBar.h"
 #include "TextServer.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
@@ -18,7 +19,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -80,7 +80,7 @@ UINT ErrorSheetToolTipId(int controlId) {
 }
 
 CESPSheet::CESPSheet(const QString& caption, QWidget* parent, int selectPage)
-    : CDialogBase(parent), m_caption(caption), m_selectPage(selectPage), m_tabs(new QTabWidget(this)),
+    : CDialogBase(parent), m_caption(caption), m_selectPage(selectPage), m_tabs(new CMultiRowTabWidget(this)),
       m_buttonRow(new QHBoxLayout) {
     setObjectName("CESPSheet");
     setWindowTitle(caption);

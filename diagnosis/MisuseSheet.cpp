@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "LinkDialog.h"
 #include "Messages.h"
+#include "MultiRowTabBar.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -202,7 +202,7 @@ void CMU2Page::OnConditionClicked(int bit) {
 CMisuseSheet::CMisuseSheet(const QString& caption, QWidget* parent, int selectPage) : CDialogBase(parent) {
     setObjectName("CMisuseSheet");
     setWindowTitle(caption);
-    m_tabs = new QTabWidget(this);
+    m_tabs = new CMultiRowTabWidget(this);
     if (!g_LanguageEditMode) {
         m_page1 = new CMU1Page(m_tabs);
         m_tabs->addTab(m_page1, QString());

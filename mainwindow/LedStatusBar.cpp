@@ -7,21 +7,22 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTextMargin = 4;
-constexpr int kPromptOffset = 140;
-constexpr int kHardwareOffset = 60;
-constexpr int kConnectedLedOffset = 30;
+constexpr int kLedWidth = 30;
+constexpr int kPanelLines = 2; // the shaded frame, both sides
 
 } // namespace
 
-std::array<int, kStatusPartCount> StatusBarPartEdges(int w) {
+std::array<int, kStatusPartCount> StatusBarPartEdges(int w, int hardwareWidth) {
     const int threeQuarters = (3 * w) / 4;
     return {0,
-            threeQuarters - kPromptOffset,
-            threeQuarters - kHardwareOffset,
-            threeQuarters - kConnectedLedOffset,
+            threeQuarters - 2 * kLedWidth - hardwareWidth,
+            threeQuarters - 2 * kLedWidth,
+            threeQuarters - kLedWidth,
             threeQuarters,
             w};
 }
@@ -29,7 +30,13 @@ std::array<int, kStatusPartCount> StatusBarPartEdges(int w) {
 CLedStatusBar::CLedStatusBar(QWidget* parent)
     : QWidget(parent), m_greenLed(LoadPicture(IDB_LED_GREEN)), m_redLed(LoadPicture(IDB_LED_RED)) {
     setObjectName(QString::number(IDC_STATUSBAR));
-    setFixedHeight(kStatusBarHeight);
+    setFixedHeight(std::max(kStatusBarHeight, fontMetrics().height() + 2 * kPanelLines));
+}
+
+std::array<int, kStatusPartCount> CLedStatusBar::PartEdges() const {
+    const int text = fontMetrics().horizontalAdvance(m_texts[kStatusPartHardware]);
+    return StatusBarPartEdges(width(),
+                              std::max(kStatusHardwareMinWidth, text + 2 * (kTextMargin + kPanelLines)));
 }
 
 void CLedStatusBar::SetText(int part, const std::string& text) {
@@ -57,7 +64,7 @@ BOOL CLedStatusBar::IsLedLit(int part) const {
 
 void CLedStatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const auto edges = StatusBarPartEdges(width());
+    const auto edges = PartEdges();
     int left = 0;
     for (int part = 0; part < kStatusPartCount; ++part) {
         const QRect rect(left, 0, edges[part] - left, height());

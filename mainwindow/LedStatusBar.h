@@ -18,8 +18,11 @@ inline constexpr int kStatusPartErrorLed = 4;
 inline constexpr int kStatusPartVersion = 5;
 inline constexpr int kStatusBarHeight = 20;
 
-// Right edge of each part for a bar whose right edge is w.
-std::array<int, kStatusPartCount> StatusBarPartEdges(int w);
+inline constexpr int kStatusHardwareMinWidth = 80;
+
+// Right edge of each part for a bar whose right edge is w and whose hardware part is
+// hardwareWidth wide.
+std::array<int, kStatusPartCount> StatusBarPartEdges(int w, int hardwareWidth = kStatusHardwareMinWidth);
 
 class CLedStatusBar : public QWidget {
     Q_OBJECT
@@ -35,6 +38,8 @@ class CLedStatusBar : public QWidget {
     BOOL IsBlinkOn() const { return m_bBlinkOn; }
     // TRUE when the LED of an owner-drawn part is shown at this moment.
     BOOL IsLedLit(int part) const;
+    // Right edge of each part: the hardware part is wide enough for its text.
+    std::array<int, kStatusPartCount> PartEdges() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

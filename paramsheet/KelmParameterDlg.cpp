@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,6 +85,19 @@ FileDialogRequest ParameterFileRequest() {
     request.filter = kParameterFileFilter;
     request.extension = kParameterFileExtension;
     return request;
+}
+
+// Widens each column to its longest text (at least its share of the list) and the list to its columns.
+void FitColumns(QTreeWidget* list) {
+    int total = 0;
+    for (int i = 0; i < list->columnCount(); ++i) {
+        const int share = list->columnWidth(i);
+        list->resizeColumnToContents(i);
+        list->setColumnWidth(i, std::max(share, list->columnWidth(i)));
+        total += list->columnWidth(i);
+    }
+    const int frame = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(std::max(kListMinimumWidth, total + frame));
 }
 
 } // namespace
@@ -190,6 +204,7 @@ BOOL CKelmParameterDlg::FillList() {
                                   QString::fromStdString(row.unit), QString::fromStdString(row.range)};
         m_list->addTopLevelItem(new QTreeWidgetItem(columns));
     }
+    FitColumns(m_list);
     if (!fill.complete) {
         return FALSE;
     }

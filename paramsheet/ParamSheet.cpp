@@ -5,6 +5,7 @@
 #include "DialogTexts.h"
 #include "Globals.h"
 #include "Messages.h"
+#include "MultiRowTabBar.h"
 #include "ParamDatabase.h"
 #include "ParamPage.h"
 #include "ProgressDlg.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -95,7 +95,7 @@ bool LinkUp() {
 CParamSheet::CParamSheet(const QString& caption, QWidget* parent, UINT selectPage, char editMode,
                          HWND parentWindow)
     : QDialog(parent), m_editMode(editMode), m_selectPage(selectPage), m_parentWindow(parentWindow),
-      m_tabBar(new QTabBar(this)), m_stack(new QStackedWidget(this)) {
+      m_tabBar(new CMultiRowTabBar(this)), m_stack(new QStackedWidget(this)) {
     setObjectName("CParamSheet");
     setWindowTitle(caption);
     g_TransferAll = FALSE;

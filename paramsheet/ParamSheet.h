@@ -15,7 +15,7 @@
 
 class QPushButton;
 class QStackedWidget;
-class QTabBar;
+class CMultiRowTabBar;
 
 // Edit mode that adds the buttons to write to the controller and to load a parameter file.
 inline constexpr char kEditModeChange = ',';
@@ -122,7 +122,7 @@ class CParamSheet : public QDialog {
     bool m_switchingTab = false;
     std::vector<SheetPage> m_tabs;
     std::vector<QPushButton*> m_transferButtons;
-    QTabBar* m_tabBar;
+    CMultiRowTabBar* m_tabBar;
     QStackedWidget* m_stack;
 };
 

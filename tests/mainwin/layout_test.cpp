@@ -7,6 +7,7 @@
 #include "DialogUnits.h"
 #include "Globals.h"
 #include "MainWindowFixture.h"
+#include "MultiRowTabBar.h"
 #include "ParamPage.h"
 
 #include <QAbstractButton>
@@ -42,19 +43,6 @@ constexpr int kLineEditMargin = 2; // each side of a line edit's text
 constexpr int kCursorWidth = 1;
 constexpr int kItemMargins = 6; // both sides of a list item's text
 
-// List columns whose items may be cut: the KELM list keeps its columns' shares of the width, and
-// some parameter names are longer than the name column's share.
-struct ListColumn {
-    const char* list;
-    int column;
-};
-constexpr ListColumn kItemsMayBeCut[] = {{"1935", 0}};
-
-bool ItemsMayBeCut(const QTreeWidget* list, int column) {
-    return std::any_of(std::begin(kItemsMayBeCut), std::end(kItemsMayBeCut), [&](const ListColumn& c) {
-        return list->objectName() == c.list && column == c.column;
-    });
-}
 constexpr auto kSettleTime = 600ms;
 constexpr auto kReadyLimit = 20s;
 
@@ -200,14 +188,32 @@ std::optional<QString> CutText(const QWidget* control) {
     return std::nullopt;
 }
 
+QRect ShownTabRect(const QTabBar* bar, int index) {
+    if (auto* rows = qobject_cast<const CMultiRowTabBar*>(bar)) {
+        return rows->TabRect(index);
+    }
+    return bar->tabRect(index);
+}
+
+QRect InWindow(const QWidget* window, const QWidget* control) {
+    return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+}
+
 // Tab titles and the column heads of lists.
 void CheckHeads(QWidget* window, QStringList* problems) {
     for (QTabBar* bar : window->findChildren<QTabBar*>()) {
         const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        if (bar->isVisible() && !window->rect().contains(InWindow(window, bar))) {
+            *problems << QString("tab bar runs past the window");
+        }
         for (int i = 0; bar->isVisible() && i < bar->count(); ++i) {
             const QString title = Shown(bar->tabText(i));
-            if (TextWidth(bar, title) + space > bar->tabRect(i).width()) {
-                *problems << QString("tab \"%1\" is %2 px wide").arg(title).arg(bar->tabRect(i).width());
+            const QRect tab = ShownTabRect(bar, i);
+            if (TextWidth(bar, title) + space > tab.width()) {
+                *problems << QString("tab \"%1\" is %2 px wide").arg(title).arg(tab.width());
+            }
+            if (!bar->rect().contains(tab)) {
+                *problems << QString("tab \"%1\" is cut by its bar's edge").arg(title);
             }
         }
     }
@@ -221,7 +227,7 @@ void CheckHeads(QWidget* window, QStringList* problems) {
                                  .arg(title, list->objectName())
                                  .arg(head->sectionSize(column));
             }
-            for (int row = 0; !ItemsMayBeCut(list, column) && row < list->topLevelItemCount(); ++row) {
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
                 const QString text = list->topLevelItem(row)->text(column);
                 if (TextWidth(list, text) + kItemMargins > head->sectionSize(column)) {
                     *problems << QString("\"%1\" in column \"%2\" of list %3 is cut")
@@ -230,10 +236,6 @@ void CheckHeads(QWidget* window, QStringList* problems) {
             }
         }
     }
-}
-
-QRect InWindow(const QWidget* window, const QWidget* control) {
-    return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
 }
 
 bool Encloses(const QWidget* outer, const QRect& outerRect, const QRect& inner) {
@@ -433,6 +435,9 @@ TEST_F(LayoutTest, MorWindowsShowEveryTextWithoutOverlaps) {
                      {"angle initialisation", ID_INIT_ANGLES, "CAngleInitMorDlg"},
                      {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs, ShowDetailView},
                      {"misuse", ID_MISUSE, "CMisuseSheet", HasTabs},
+                     {"save language", ID_SAVE_LANGUAGE, "CSaveLanguageDlg", {}, {}, false},
+                     {"modify language", ID_EDIT_STRINGS, "CModifyLanguageDlg", {}, {}, false},
+                     {"about", ID_ABOUT, "CAboutDlg", {}, {}, false},
                  });
 }
 
@@ -446,6 +451,9 @@ TEST_F(LayoutTest, KelmWindowsShowEveryTextWithoutOverlaps) {
                      {"set outputs", ID_SET_OUTPUTS, "CSetOutputsKelmDlg"},
                      {"angle initialisation", ID_INIT_ANGLES, "CAngleInitKelmDlg"},
                      {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs},
+                     {"save language", ID_SAVE_LANGUAGE, "CSaveLanguageDlg", {}, {}, false},
+                     {"modify language", ID_EDIT_STRINGS, "CModifyLanguageDlg", {}, {}, false},
+                     {"about", ID_ABOUT, "CAboutDlg", {}, {}, false},
                  });
 }
 

@@ -96,6 +96,8 @@ TEST(StatusBarParts, RightEdgesFollowTheWidth) {
     EXPECT_EQ(StatusBarPartEdges(800), (std::array<int, 6>{0, 460, 540, 570, 600, 800}));
     // Three quarters drop the fraction.
     EXPECT_EQ(StatusBarPartEdges(601), (std::array<int, 6>{0, 310, 390, 420, 450, 601}));
+    // A wider hardware part takes its room from the prompt.
+    EXPECT_EQ(StatusBarPartEdges(800, 150), (std::array<int, 6>{0, 390, 540, 570, 600, 800}));
 }
 
 TEST(Menus, EveryCommandOfAMenuHasAHandlerAndNoCommandRepeats) {

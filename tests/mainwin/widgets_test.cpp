@@ -5,13 +5,20 @@
 #include "Globals.h"
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
+#include "MultiRowTabBar.h"
 #include "ScriptedUiServices.h"
 #include "TextServer.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -64,6 +71,67 @@ TEST_F(WidgetTest, StatusBarPaintsItsPartsAndLeds) {
     const QColor led = image.pixelColor(390 + 13, kStatusBarHeight / 2);
     EXPECT_GT(led.green(), led.red() + 60) << led.name().toStdString();
     EXPECT_EQ(bar.Text(kStatusPartVersion), QString("MOR V2.05"));
+}
+
+TEST_F(WidgetTest, StatusBarHardwarePartHoldsItsText) {
+    CLedStatusBar bar(nullptr);
+    bar.resize(800, kStatusBarHeight);
+    for (const char* text : {"", "MOR2X HW(4.1) 24V W-12345678"}) {
+        bar.SetText(kStatusPartHardware, text);
+        const auto edges = bar.PartEdges();
+        const int room = edges[kStatusPartHardware] - edges[kStatusPartPrompt];
+        EXPECT_GE(room, bar.fontMetrics().horizontalAdvance(text) + 8) << text;
+        EXPECT_GE(room, kStatusHardwareMinWidth) << text;
+        EXPECT_EQ(edges[kStatusPartErrorLed], 600);
+    }
+}
+
+TEST(TabRows, TabsFillRowsInOrder) {
+    struct Case {
+        std::vector<int> widths;
+        int width;
+        std::vector<int> starts;
+    };
+    const Case cases[] = {
+        {{}, 100, {}},
+        {{30, 30, 30}, 100, {0}},
+        {{30, 30, 30}, 60, {0, 2}},
+        {{50, 60, 40, 10}, 100, {0, 1, 3}}, // a row may fill the width exactly
+        {{150, 20}, 100, {0, 1}}, // a tab wider than the row has a row of its own
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitTabRows(c.widths, c.width), c.starts) << c.width;
+    }
+}
+
+TEST_F(WidgetTest, TabBarShowsEveryTabWholeWithTheSelectedRowNearestThePage) {
+    QWidget window;
+    auto* bar = new CMultiRowTabBar(&window);
+    for (int i = 0; i < 22; ++i) {
+        bar->addTab(QString("Communication %1").arg(i));
+    }
+    bar->setGeometry(0, 0, 400, bar->heightForWidth(400));
+    ASSERT_GT(bar->heightForWidth(400), bar->heightForWidth(4000));
+    const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int selected : {0, 11, 21}) {
+        bar->setCurrentIndex(selected);
+        int bottom = 0;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->TabRect(i);
+            EXPECT_TRUE(bar->rect().contains(tab)) << i;
+            EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)) + space) << i;
+            for (int j = i + 1; j < bar->count(); ++j) {
+                EXPECT_FALSE(tab.intersects(bar->TabRect(j))) << i << " " << j;
+            }
+            bottom = std::max(bottom, tab.bottom());
+        }
+        EXPECT_EQ(bar->TabRect(selected).bottom(), bottom) << selected;
+    }
+    const QPoint inTab = bar->TabRect(5).center();
+    QMouseEvent press(QEvent::MouseButtonPress, inTab, bar->mapToGlobal(inTab), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    EXPECT_EQ(bar->currentIndex(), 5);
 }
 
 TEST_F(WidgetTest, ToolBarTooltipsNameTheFamilyAndFollowTheLanguage) {
