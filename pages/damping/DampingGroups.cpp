@@ -21,7 +21,6 @@ constexpr int kPointStep = 33;
 constexpr int kEditWidth = 30;
 constexpr int kUnitWidth = 45; // room for "Degrees/s"
 constexpr int kEditHeight = 13;
-constexpr int kUnitWidth = 38;
 constexpr int kTextHeight = 8;
 constexpr int kTextDrop = 2;
 
