@@ -45,6 +45,7 @@ TEST_F(HandshakeOptionsSim, KeyBytesAreSentAndOnlyTheirInverseClosesTheHandshake
         const Bytes closed = client->Read(c.family == Family::Mor ? 2 : 1);
         ASSERT_FALSE(closed.empty());
         EXPECT_EQ(closed.back(), c.closing);
+        EXPECT_TRUE(simulator->WaitForHandshakes(1, 1000ms)); // counted once the closing byte is out
         EXPECT_EQ(simulator->HandshakeCount(), 1);
     }
 }
