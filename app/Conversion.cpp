@@ -126,6 +126,10 @@ std::optional<std::int64_t> PhysicalToRawExact(const RationalConversion& k, doub
     return static_cast<std::int64_t>(rounded);
 }
 
+double RoundToShownDecimals(double value, int decimals) {
+    return ParseNumber(FormatFixed(value, decimals));
+}
+
 double ParseNumber(std::string_view text) {
     std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
     if (start == std::string_view::npos) {

@@ -36,6 +36,9 @@ BOOL RawToPhysical(float a, float b, float c, float d, float e, float f, double*
 // Non-finite values give "nan", "inf" or "-inf".
 std::string FormatFixed(double value, int decimals);
 
+// value as it reads when shown with decimals digits: FormatFixed read back.
+double RoundToShownDecimals(double value, int decimals);
+
 // The leading number of text as the C library's atof reads it in the "C" locale; 0 when there is none.
 double ParseNumber(std::string_view text);
 

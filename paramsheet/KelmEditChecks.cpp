@@ -89,7 +89,7 @@ std::string EditValueText(const NumValueRec& record) {
 }
 
 double ShownValue(const NumValueRec& record) {
-    return ParseNumber(FormatFixed(record.Val_Data, record.Val_Prec));
+    return RoundToShownDecimals(record.Val_Data, record.Val_Prec);
 }
 
 std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& record) {
@@ -112,7 +112,7 @@ std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& r
     if (text.empty() || error != std::errc() || end != last || !std::isfinite(value)) {
         return std::nullopt;
     }
-    return ParseNumber(FormatFixed(value, record.Val_Prec));
+    return RoundToShownDecimals(value, record.Val_Prec);
 }
 
 BOOL IsWithinRange(double value, const NumValueRec& record) {

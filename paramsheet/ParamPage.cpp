@@ -121,11 +121,6 @@ bool IsIdentifierText(const QString& text) {
     return form.match(text.trimmed()).hasMatch();
 }
 
-// value as a field with decimals holds it: what FormatFixed shows, read back.
-double Rounded(double value, int decimals) {
-    return ParseNumber(FormatFixed(value, decimals));
-}
-
 // Item index of a ';'-list as it stands, uncut; nothing when the list ends before it.
 std::optional<std::string> RawListItem(const std::string& list, int index) {
     std::size_t start = 0;
@@ -774,7 +769,7 @@ double CParamPage::EditValue(int id) const {
         const unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
         return static_cast<double>(std::min<unsigned long>(value, kLargestIdentifier));
     }
-    return Rounded(ParseNumber(text), EditDecimals(id));
+    return RoundToShownDecimals(ParseNumber(text), EditDecimals(id));
 }
 
 int CParamPage::EditDecimals(int id) const {
