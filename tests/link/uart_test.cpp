@@ -162,10 +162,14 @@ TEST(Line, UartFullCollectionPausesTheReceiveInterruptAndLosesNothing) {
         std::lock_guard lock(uart.m_Line.mutex);
         return uart.m_Line.receivePaused;
     }));
-    // Paused, the handler is not called again: no register is read while the bytes wait.
+    // Paused, the bytes wait in the UART: no data is read and the receive interrupt stays off. An
+    // interrupt counted while the handler ran may still call it once, to find nothing pending.
     uart.m_Model->StartRecording();
     std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(uart.m_Model->Recorded().empty());
+    for (const Access& a : uart.m_Model->Recorded()) {
+        EXPECT_FALSE(!a.write && a.reg == kData);
+        EXPECT_FALSE(a.write && a.reg == kInterruptEnable && (a.value & kIerReceived) != 0);
+    }
 
     std::vector<BYTE> got;
     EXPECT_EQ(UartTakeReceived(uart.m_Line, got), kUartCollectionSize - 1);
