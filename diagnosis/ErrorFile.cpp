@@ -75,15 +75,14 @@ std::string ValueLine(UINT label, const std::string& value, UINT unit) {
 
 } // namespace
 
-std::string FormatOperatingTime(int seconds) {
-    const unsigned total = static_cast<unsigned>(seconds);
+std::string FormatOperatingTime(std::uint32_t seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "%u:%02u", total / kSecondsPerHour,
-                  total % kSecondsPerHour / kSecondsPerMinute);
+    std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(seconds / kSecondsPerHour),
+                  static_cast<unsigned>(seconds % kSecondsPerHour / kSecondsPerMinute));
     return text;
 }
 
-std::string ErrorFileHeader(const DocumentHeader& header, BYTE family, int operatingSeconds, bool makerLine) {
+std::string ErrorFileHeader(const DocumentHeader& header, BYTE family, std::uint32_t operatingSeconds, bool makerLine) {
     std::string text = makerLine ? kMakerLine : "";
     text += T(kTextUser) + "  " + header.userId + "  (" + kUserClass + R;
     text += T(kTextDate) + header.date + R;

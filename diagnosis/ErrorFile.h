@@ -5,15 +5,16 @@
 #include "ErrorMemoryPayloads.h"
 #include "WinTypes.h"
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
 
 // Operating time as hours, ':' and two-digit minutes: 1234 h 5 min gives "1234:05".
-std::string FormatOperatingTime(int seconds);
+std::string FormatOperatingTime(std::uint32_t seconds);
 
 // The header; the operating-time line for MOR only, the maker line for the file only.
-std::string ErrorFileHeader(const DocumentHeader& header, BYTE family, int operatingSeconds, bool makerLine);
+std::string ErrorFileHeader(const DocumentHeader& header, BYTE family, std::uint32_t operatingSeconds, bool makerLine);
 std::string MorErrorReport(const ErrorMemoryEntry& entry, bool shortForm);
 std::string KelmErrorReport(const KelmKindRecords& records, int kind);
 

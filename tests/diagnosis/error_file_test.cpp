@@ -142,6 +142,7 @@ TEST_F(ErrorFileTest, OperatingTimeIsHoursAndTwoDigitMinutes) {
     EXPECT_EQ(FormatOperatingTime(1234 * 3600 + 5 * 60 + 59), "1234:05");
     EXPECT_EQ(FormatOperatingTime(3599), "0:59");
     EXPECT_EQ(FormatOperatingTime(12 * 3600 + 10 * 60), "12:10");
+    EXPECT_EQ(FormatOperatingTime(0xFFFFFFFFu), "1193046:28"); // beyond 31 bits of seconds
 }
 
 TEST_F(ErrorFileTest, DefaultNameIsTheDateOfTheExport) {
