@@ -4,11 +4,14 @@
 #include "CommunicationClass.h"
 #include "Conversion.h"
 #include "DelayClock.h"
+#include "DialogBase.h"
 #include "DialogUnits.h"
 #include "Globals.h"
+#include "KelmParamList.h"
 #include "MainWindowFixture.h"
 #include "MultiRowTabBar.h"
 #include "ParamPage.h"
+#include "ParamSheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,12 +21,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabBar>
+#include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -31,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +67,24 @@ int TextWidth(const QWidget* control, const QString& text) {
     for (const QString& line : text.split('\n')) {
         widest = std::max(widest, metrics.horizontalAdvance(line));
     }
+    return widest;
+}
+
+// The widest line of a word-wrapped label's text: a word longer than the label stays whole.
+QString WidestWrappedLine(const QLabel* label) {
+    QTextLayout layout(label->text(), label->font());
+    layout.setTextOption(QTextOption(label->alignment()));
+    layout.beginLayout();
+    QString widest;
+    qreal widestWidth = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        if (line.naturalTextWidth() > widestWidth) {
+            widestWidth = line.naturalTextWidth();
+            widest = label->text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+    }
+    layout.endLayout();
     return widest;
 }
 
@@ -153,7 +179,8 @@ std::optional<QString> CutText(const QWidget* control) {
         if (label->wordWrap() && label->heightForWidth(label->contentsRect().width()) > label->height()) {
             return Describe(control) + ": wrapped text \"" + label->text() + "\" is higher than the label";
         }
-        return label->wordWrap() ? std::nullopt : cut(label->text(), label->contentsRect().width());
+        return label->wordWrap() ? cut(WidestWrappedLine(label), label->contentsRect().width())
+                                 : cut(label->text(), label->contentsRect().width());
     }
     if (auto* box = qobject_cast<const QCheckBox*>(control);
         box || qobject_cast<const QRadioButton*>(control)) {
@@ -264,6 +291,9 @@ QStringList LayoutProblems(QWidget* window) {
             }
         }
     }
+    if (controls.empty()) {
+        problems << "no control shows";
+    }
     CheckHeads(window, &problems);
     return problems;
 }
@@ -273,13 +303,21 @@ QStringList LayoutProblems(QWidget* window) {
 using Ready = std::function<bool(QDialog&)>;
 using Step = std::function<void(QDialog&)>;
 
-struct WindowCase {
-    const char* name;
-    UINT command;
+// A window of a case: the command opens the first, each the next.
+struct Level {
     const char* dialogClass;
     Ready ready = {};     // the window shows what it fetched; none: it has settled
     Step secondView = {}; // shows the window's other view, checked as well
-    bool linked = true;   // opens while the controller is connected, else while it is not
+    Step next = {};       // opens the next level's window from this one
+    bool checked = true;  // false: only passed through (its own case checks it)
+};
+
+struct WindowCase {
+    const char* name;
+    UINT command;
+    std::vector<Level> levels;
+    bool linked = true;     // opens while the controller is connected, else while it is not
+    bool realTimes = false; // a window that ends itself keeps the program's own times
 };
 
 bool ProgressShown(QDialog& dialog) {
@@ -302,10 +340,56 @@ bool ListFilled(QDialog& dialog) {
     return list != nullptr && list->topLevelItemCount() > 0 && !ProgressShown(dialog);
 }
 
+bool ProgressMoves(QDialog& dialog) {
+    auto* bar = dialog.findChild<QProgressBar*>();
+    return bar != nullptr && bar->value() > bar->minimum();
+}
+
 void ShowDetailView(QDialog& dialog) {
     auto* detail = dialog.findChild<QPushButton*>("1928");
     ASSERT_NE(detail, nullptr) << "no detail button";
     detail->click();
+}
+
+Step Click(int id) {
+    return [id](QDialog& dialog) {
+        auto* button = dialog.findChild<QPushButton*>(QString::number(id));
+        ASSERT_NE(button, nullptr) << "no button " << id;
+        button->click();
+    };
+}
+
+// Double-clicks the KELM list's row whose parameter scores highest; rows scoring below 0 are left out.
+using RowScore = std::function<int(const QTreeWidgetItem& row, int key)>;
+Step EditRow(RowScore score) {
+    return [score](QDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>();
+        ASSERT_NE(list, nullptr);
+        QTreeWidgetItem* best = nullptr;
+        int bestScore = -1;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            const int key = KelmKeyOfName(item->text(0).toStdString(), g_KelmVersion);
+            if (const int value = key == 0 ? -1 : score(*item, key); value > bestScore) {
+                best = item;
+                bestScore = value;
+            }
+        }
+        ASSERT_NE(best, nullptr) << "no row to edit";
+        list->scrollToItem(best);
+        list->setCurrentItem(best);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(best).center());
+    };
+}
+
+RowScore NumberWithLongest(int column) {
+    return [column](const QTreeWidgetItem& row, int key) {
+        return KelmEditKindOf(key) == KelmEditKind::Value ? static_cast<int>(row.text(column).size()) : -1;
+    };
+}
+
+RowScore KeyIs(int wanted) {
+    return [wanted](const QTreeWidgetItem&, int key) { return key == wanted ? 1 : -1; };
 }
 
 void Settle() {
@@ -336,9 +420,28 @@ QStringList ProblemsOfEveryTab(QDialog& dialog) {
     return problems;
 }
 
+QStringList CheckLevel(QDialog& dialog, const Level& level) {
+    const Ready ready = level.ready ? level.ready : [](QDialog&) { return true; };
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ready(dialog); })) << level.dialogClass << " shows no data";
+    Settle();
+    QStringList problems;
+    if (level.checked) {
+        problems = ProblemsOfEveryTab(dialog);
+    }
+    if (level.secondView) {
+        level.secondView(dialog);
+        Settle();
+        problems << ProblemsOfEveryTab(dialog);
+    }
+    for (QString& problem : problems) {
+        problem.prepend(QString(level.dialogClass) + ": ");
+    }
+    return problems;
+}
+
 class LayoutTest : public MainWindowTest {
   protected:
-    // Opens each window by its command and checks it once it shows what it fetched.
+    // Opens each case's windows, from the command on, and checks each once it shows what it fetched.
     void CheckWindows(sim::Family family, const std::vector<WindowCase>& cases) {
         StartController(family);
         g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
@@ -352,40 +455,66 @@ class LayoutTest : public MainWindowTest {
                     // The window reads the controller's version first.
                     ASSERT_TRUE(ProcessEventsUntil([this] { return !Messages().empty(); }));
                 }
+                std::optional<ScopedDelayScale> times;
+                if (c.realTimes) {
+                    times.emplace(1.0);
+                }
                 CheckWindow(window, c);
             }
         });
     }
 
   private:
+    // The levels show one after the other; once the last is checked, every window still open is
+    // closed, the innermost first.
     void CheckWindow(CDiagnosisDlg& window, const WindowCase& c) {
-        bool seen = false;
-        bool closed = false;
+        std::size_t shown = 0;
+        std::vector<QPointer<QDialog>> opened;
+        std::vector<QPointer<QDialog>> closing;
         QStringList problems;
+        auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
+        const auto known = [](const std::vector<QPointer<QDialog>>& dialogs, QDialog* dialog) {
+            return std::find(dialogs.begin(), dialogs.end(), dialog) != dialogs.end();
+        };
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (seen || dialog == nullptr ||
-                std::string(dialog->metaObject()->className()) != c.dialogClass) {
+            if (dialog == nullptr || dialog == &window) {
                 return;
             }
-            seen = true;
-            poll.stop();
-            const Ready ready = c.ready ? c.ready : [](QDialog&) { return true; };
-            EXPECT_TRUE(ProcessEventsUntil([&] { return ready(*dialog); })) << "shows no data";
-            Settle();
-            problems = ProblemsOfEveryTab(*dialog);
-            if (c.secondView) {
-                c.secondView(*dialog);
-                Settle();
-                problems << ProblemsOfEveryTab(*dialog);
+            if (shown < c.levels.size() && std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << c.levels[shown].dialogClass << " did not open";
+                shown = c.levels.size();
             }
-            dialog->reject();
-            closed = true;
+            if (shown == c.levels.size()) {
+                if (!known(closing, dialog)) {
+                    closing.push_back(dialog);
+                    dialog->reject();
+                }
+                return;
+            }
+            const Level& level = c.levels[shown];
+            if (std::string(dialog->metaObject()->className()) != level.dialogClass ||
+                known(opened, dialog)) {
+                return;
+            }
+            opened.push_back(dialog);
+            ++shown;
+            problems << CheckLevel(*dialog, level);
+            deadline = std::chrono::steady_clock::now() + kReadyLimit;
+            if (level.next) {
+                // Outside this handler: the next window may run its own loop.
+                QTimer::singleShot(0, dialog, [dialog, next = level.next] { next(*dialog); });
+            } else {
+                shown = c.levels.size();
+            }
         });
         poll.start(10);
         window.OnCommand(c.command);
-        EXPECT_TRUE(ProcessEventsUntil([&] { return closed; })) << c.dialogClass << " did not open";
+        // Some windows open once the controller has answered, after the command.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return shown == c.levels.size(); }))
+            << c.levels[shown].dialogClass << " did not open\n"
+            << ::testing::PrintToString(Messages());
         EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::activeModalWidget() == &window; }));
         EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString() << "\n"
                                         << ::testing::PrintToString(Messages());
@@ -426,35 +555,97 @@ TEST(DialogUnits, AClosedComboBoxHasItsOneLineHeight) {
 TEST_F(LayoutTest, MorWindowsShowEveryTextWithoutOverlaps) {
     CheckWindows(sim::Family::Mor,
                  {
-                     {"serial interface", ID_SERIAL_INTERFACE, "CSelectPortDlg", {}, {}, false},
-                     {"address", ID_ADDRESS, "CAddressDlg", {}, {}, false},
-                     {"language", ID_CHOOSE_LANGUAGE, "CSelectLanguageDlg", {}, {}, false},
-                     {"parameter sheet", ID_CHANGE_PARAMETERS, "CParamSheet", HasTabs},
-                     {"current values", ID_CURRENT_VALUES, "CCurrentValuesMorDlg"},
-                     {"set outputs", ID_SET_OUTPUTS, "CSetOutputsMorDlg"},
-                     {"angle initialisation", ID_INIT_ANGLES, "CAngleInitMorDlg"},
-                     {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs, ShowDetailView},
-                     {"misuse", ID_MISUSE, "CMisuseSheet", HasTabs},
-                     {"save language", ID_SAVE_LANGUAGE, "CSaveLanguageDlg", {}, {}, false},
-                     {"modify language", ID_EDIT_STRINGS, "CModifyLanguageDlg", {}, {}, false},
-                     {"about", ID_ABOUT, "CAboutDlg", {}, {}, false},
+                     {"serial interface", ID_SERIAL_INTERFACE, {{"CSelectPortDlg"}}, false},
+                     {"address", ID_ADDRESS, {{"CAddressDlg"}}, false},
+                     {"language", ID_CHOOSE_LANGUAGE, {{"CSelectLanguageDlg"}}, false},
+                     {"parameter sheet", ID_CHANGE_PARAMETERS, {{"CParamSheet", HasTabs}}},
+                     {"current values", ID_CURRENT_VALUES, {{"CCurrentValuesMorDlg"}}},
+                     {"set outputs", ID_SET_OUTPUTS, {{"CSetOutputsMorDlg"}}},
+                     {"angle initialisation", ID_INIT_ANGLES, {{"CAngleInitMorDlg"}}},
+                     {"error memory", ID_ERROR_MEMORY, {{"CESPSheet", HasTabs, ShowDetailView}}},
+                     {"misuse", ID_MISUSE, {{"CMisuseSheet", HasTabs}}},
+                     {"save language", ID_SAVE_LANGUAGE, {{"CSaveLanguageDlg"}}, false},
+                     {"modify language", ID_EDIT_STRINGS, {{"CModifyLanguageDlg"}}, false},
+                     {"about", ID_ABOUT, {{"CAboutDlg"}}, false, true},
                  });
 }
 
 TEST_F(LayoutTest, KelmWindowsShowEveryTextWithoutOverlaps) {
     CheckWindows(sim::Family::Kelm,
                  {
-                     {"serial interface", ID_SERIAL_INTERFACE, "CSelectPortDlg", {}, {}, false},
-                     {"language", ID_CHOOSE_LANGUAGE, "CSelectLanguageDlg", {}, {}, false},
-                     {"parameter list", ID_CHANGE_PARAMETERS, "CKelmParameterDlg", ListFilled},
-                     {"current values", ID_CURRENT_VALUES, "CCurrentValuesKelmDlg"},
-                     {"set outputs", ID_SET_OUTPUTS, "CSetOutputsKelmDlg"},
-                     {"angle initialisation", ID_INIT_ANGLES, "CAngleInitKelmDlg"},
-                     {"error memory", ID_ERROR_MEMORY, "CESPSheet", HasTabs},
-                     {"save language", ID_SAVE_LANGUAGE, "CSaveLanguageDlg", {}, {}, false},
-                     {"modify language", ID_EDIT_STRINGS, "CModifyLanguageDlg", {}, {}, false},
-                     {"about", ID_ABOUT, "CAboutDlg", {}, {}, false},
+                     {"serial interface", ID_SERIAL_INTERFACE, {{"CSelectPortDlg"}}, false},
+                     {"language", ID_CHOOSE_LANGUAGE, {{"CSelectLanguageDlg"}}, false},
+                     {"parameter list", ID_CHANGE_PARAMETERS, {{"CKelmParameterDlg", ListFilled}}},
+                     {"current values", ID_CURRENT_VALUES, {{"CCurrentValuesKelmDlg"}}},
+                     {"set outputs", ID_SET_OUTPUTS, {{"CSetOutputsKelmDlg"}}},
+                     {"angle initialisation", ID_INIT_ANGLES, {{"CAngleInitKelmDlg"}}},
+                     {"error memory", ID_ERROR_MEMORY, {{"CESPSheet", HasTabs}}},
+                     {"save language", ID_SAVE_LANGUAGE, {{"CSaveLanguageDlg"}}, false},
+                     {"modify language", ID_EDIT_STRINGS, {{"CModifyLanguageDlg"}}, false},
+                     {"about", ID_ABOUT, {{"CAboutDlg"}}, false, true},
                  });
+}
+
+// The windows that open from other windows.
+TEST_F(LayoutTest, MorInnerWindowsShowEveryTextWithoutOverlaps) {
+    const std::filesystem::path copies = m_folder / "flash-copies";
+    std::filesystem::create_directory(copies);
+    m_ui.QueueSaveFileName((copies / "MOR2X_V3.12_backup.hex").string());
+    const Level sheet{"CParamSheet", HasTabs, {}, {}, false};
+    const auto from = [](Level level, Step next) {
+        level.next = std::move(next);
+        return level;
+    };
+    CheckWindows(
+        sim::Family::Mor,
+        {
+            {"reading progress", ID_CHANGE_PARAMETERS, {{"CProgressDlg"}}},
+            {"print header", ID_CHANGE_PARAMETERS, {from(sheet, Click(kIdPrint)), {"CCommentDlg"}}},
+            {"print to",
+             ID_CHANGE_PARAMETERS,
+             {from(sheet, Click(kIdPrint)), {"CCommentDlg", {}, {}, Click(kButtonOk)}, {"CPrintToDlg"}}},
+            {"transfer settings",
+             ID_CHANGE_PARAMETERS,
+             {from(sheet, Click(kIdTransferSettings)), {"CTransferSettingsDlg"}}},
+            {"flash read-back", ID_READ_FLASH, {{"CFlashDlg", ProgressMoves}}},
+        });
+}
+
+TEST_F(LayoutTest, KelmInnerWindowsShowEveryTextWithoutOverlaps) {
+    const Level list{"CKelmParameterDlg", ListFilled, {}, {}, false};
+    const auto from = [](Level level, Step next) {
+        level.next = std::move(next);
+        return level;
+    };
+    constexpr int kNameColumn = 0;
+    constexpr int kRangeColumn = 3;
+    constexpr int kBitsKey = 42;
+    constexpr int kTwoListsKey = 20;
+    constexpr int kLongestListKey = 43;
+    CheckWindows(
+        sim::Family::Kelm,
+        {
+            {"number with the longest name",
+             ID_CHANGE_PARAMETERS,
+             {from(list, EditRow(NumberWithLongest(kNameColumn))), {"CChangeParamDlg"}}},
+            {"number with the longest range",
+             ID_CHANGE_PARAMETERS,
+             {from(list, EditRow(NumberWithLongest(kRangeColumn))), {"CChangeParamDlg"}}},
+            {"bits", ID_CHANGE_PARAMETERS, {from(list, EditRow(KeyIs(kBitsKey))), {"CChangeParamBitsDlg"}}},
+            {"choice of two lists",
+             ID_CHANGE_PARAMETERS,
+             {from(list, EditRow(KeyIs(kTwoListsKey))), {"CChangeParamChoiceDlg"}}},
+            {"choice of the longest list",
+             ID_CHANGE_PARAMETERS,
+             {from(list, EditRow(KeyIs(kLongestListKey))), {"CChangeParamChoiceDlg"}}},
+            {"print header", ID_CHANGE_PARAMETERS, {from(list, Click(kIdPrint)), {"CCommentDlg"}}},
+            {"print to",
+             ID_CHANGE_PARAMETERS,
+             {from(list, Click(kIdPrint)), {"CCommentDlg", {}, {}, Click(kButtonOk)}, {"CPrintToDlg"}}},
+            {"transfer settings",
+             ID_CHANGE_PARAMETERS,
+             {from(list, Click(kIdTransferSettings)), {"CTransferSettingsDlg"}}},
+        });
 }
 
 } // namespace
