@@ -392,6 +392,12 @@ RowScore KeyIs(int wanted) {
     return [wanted](const QTreeWidgetItem&, int key) { return key == wanted ? 1 : -1; };
 }
 
+// The level, going on to the next window by `next`.
+Level Then(Level level, Step next) {
+    level.next = std::move(next);
+    return level;
+}
+
 void Settle() {
     const auto end = std::chrono::steady_clock::now() + kSettleTime;
     ProcessEventsUntil([end] { return std::chrono::steady_clock::now() > end; });
@@ -592,31 +598,22 @@ TEST_F(LayoutTest, MorInnerWindowsShowEveryTextWithoutOverlaps) {
     std::filesystem::create_directory(copies);
     m_ui.QueueSaveFileName((copies / "MOR2X_V3.12_backup.hex").string());
     const Level sheet{"CParamSheet", HasTabs, {}, {}, false};
-    const auto from = [](Level level, Step next) {
-        level.next = std::move(next);
-        return level;
-    };
     CheckWindows(
         sim::Family::Mor,
         {
             {"reading progress", ID_CHANGE_PARAMETERS, {{"CProgressDlg"}}},
-            {"print header", ID_CHANGE_PARAMETERS, {from(sheet, Click(kIdPrint)), {"CCommentDlg"}}},
-            {"print to",
+            {"print header and target",
              ID_CHANGE_PARAMETERS,
-             {from(sheet, Click(kIdPrint)), {"CCommentDlg", {}, {}, Click(kButtonOk)}, {"CPrintToDlg"}}},
+             {Then(sheet, Click(kIdPrint)), {"CCommentDlg", {}, {}, Click(kButtonOk)}, {"CPrintToDlg"}}},
             {"transfer settings",
              ID_CHANGE_PARAMETERS,
-             {from(sheet, Click(kIdTransferSettings)), {"CTransferSettingsDlg"}}},
+             {Then(sheet, Click(kIdTransferSettings)), {"CTransferSettingsDlg"}}},
             {"flash read-back", ID_READ_FLASH, {{"CFlashDlg", ProgressMoves}}},
         });
 }
 
 TEST_F(LayoutTest, KelmInnerWindowsShowEveryTextWithoutOverlaps) {
     const Level list{"CKelmParameterDlg", ListFilled, {}, {}, false};
-    const auto from = [](Level level, Step next) {
-        level.next = std::move(next);
-        return level;
-    };
     constexpr int kNameColumn = 0;
     constexpr int kRangeColumn = 3;
     constexpr int kBitsKey = 42;
@@ -627,24 +624,23 @@ TEST_F(LayoutTest, KelmInnerWindowsShowEveryTextWithoutOverlaps) {
         {
             {"number with the longest name",
              ID_CHANGE_PARAMETERS,
-             {from(list, EditRow(NumberWithLongest(kNameColumn))), {"CChangeParamDlg"}}},
+             {Then(list, EditRow(NumberWithLongest(kNameColumn))), {"CChangeParamDlg"}}},
             {"number with the longest range",
              ID_CHANGE_PARAMETERS,
-             {from(list, EditRow(NumberWithLongest(kRangeColumn))), {"CChangeParamDlg"}}},
-            {"bits", ID_CHANGE_PARAMETERS, {from(list, EditRow(KeyIs(kBitsKey))), {"CChangeParamBitsDlg"}}},
+             {Then(list, EditRow(NumberWithLongest(kRangeColumn))), {"CChangeParamDlg"}}},
+            {"bits", ID_CHANGE_PARAMETERS, {Then(list, EditRow(KeyIs(kBitsKey))), {"CChangeParamBitsDlg"}}},
             {"choice of two lists",
              ID_CHANGE_PARAMETERS,
-             {from(list, EditRow(KeyIs(kTwoListsKey))), {"CChangeParamChoiceDlg"}}},
+             {Then(list, EditRow(KeyIs(kTwoListsKey))), {"CChangeParamChoiceDlg"}}},
             {"choice of the longest list",
              ID_CHANGE_PARAMETERS,
-             {from(list, EditRow(KeyIs(kLongestListKey))), {"CChangeParamChoiceDlg"}}},
-            {"print header", ID_CHANGE_PARAMETERS, {from(list, Click(kIdPrint)), {"CCommentDlg"}}},
-            {"print to",
+             {Then(list, EditRow(KeyIs(kLongestListKey))), {"CChangeParamChoiceDlg"}}},
+            {"print header and target",
              ID_CHANGE_PARAMETERS,
-             {from(list, Click(kIdPrint)), {"CCommentDlg", {}, {}, Click(kButtonOk)}, {"CPrintToDlg"}}},
+             {Then(list, Click(kIdPrint)), {"CCommentDlg", {}, {}, Click(kButtonOk)}, {"CPrintToDlg"}}},
             {"transfer settings",
              ID_CHANGE_PARAMETERS,
-             {from(list, Click(kIdTransferSettings)), {"CTransferSettingsDlg"}}},
+             {Then(list, Click(kIdTransferSettings)), {"CTransferSettingsDlg"}}},
         });
 }
 
