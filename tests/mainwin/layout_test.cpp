@@ -1,5 +1,5 @@
-// Every window the main window opens, in both families, with the font in use: no control's text is
-// cut and no two controls overlap (a group box may hold others).
+// Every window the main window opens, and the windows these open, in both families, with the font in
+// use: no control's text is cut and no two controls overlap (a group box may hold others).
 #include "Commands.h"
 #include "CommunicationClass.h"
 #include "Conversion.h"
