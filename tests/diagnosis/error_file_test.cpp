@@ -181,9 +181,9 @@ TEST(ErrorPrintout, PagesTakeTheLongestFittingPrefix) {
     EXPECT_TRUE(PaginateText("", atMostThreeLines).empty());
 }
 
-QString PdfText(const QString& pdf) {
+QString PdfText(const QString& pdf, QStringList options = {}) {
     QProcess process;
-    process.start("pdftotext", {pdf, "-"});
+    process.start("pdftotext", options << pdf << "-");
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -225,11 +225,8 @@ TEST(ErrorPrintout, TabsKeepEachLineWholeOnThePrinter) {
         expected << QString("Error %1").arg(i) << QString("Active %1 times Backward %2").arg(i).arg(100 - i);
     }
     ASSERT_TRUE(PrintErrorText(printer, text, {"Printout of MOR errors", "MOR2X V3.12", "Page: "}));
-    QProcess process;
-    process.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(process.waitForFinished(30000));
     QStringList printed;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : PdfText(pdf, {"-layout"}).split('\n')) {
         const QString simple = line.simplified();
         if (!simple.isEmpty() && simple != "MOR2X V3.12" && !simple.startsWith("Page: ")) {
             printed << simple;
