@@ -1,4 +1,5 @@
 #include "LanguageFile.h"
+#include "LanguageFileInfo.h"
 
 #include "Codepage.h"
 #include "Globals.h"
@@ -98,14 +99,9 @@ std::string HeaderProblem(std::string_view key, const std::string& value) {
     return {};
 }
 
-// value as a header line carries it: the reader drops blanks at a value's ends and one pair of
-// quotation marks around it, so such a value is written inside quotation marks.
+// value as a header line carries it: one the reader would take otherwise goes inside quotation marks.
 std::string HeaderValue(const std::string& value) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
-    const bool loses = !value.empty() && (isBlank(value.front()) || isBlank(value.back()) || quoted);
-    return loses ? "\"" + value + "\"" : value;
+    return HeaderValueAsRead(value) == value ? value : "\"" + value + "\"";
 }
 
 } // namespace

@@ -52,6 +52,10 @@ std::string_view Unquote(std::string_view value) {
 
 } // namespace
 
+std::string_view HeaderValueAsRead(std::string_view value) {
+    return Unquote(Trim(value));
+}
+
 // The section's "key=value" lines; a key found twice keeps its first value. The block ends at the
 // next section or at the first text entry.
 std::optional<LanguageInfo> ParseLanguageFileInfo(std::string_view file) {
@@ -83,7 +87,7 @@ std::optional<LanguageInfo> ParseLanguageFileInfo(std::string_view file) {
         std::string_view key = Trim(line.substr(0, equals));
         for (std::size_t i = 0; i < kKeys.size(); ++i) {
             if (!values[i] && EqualNoCase(key, kKeys[i].key)) {
-                values[i] = Unquote(Trim(line.substr(equals + 1)));
+                values[i] = HeaderValueAsRead(line.substr(equals + 1));
             }
         }
     }

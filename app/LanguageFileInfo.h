@@ -12,5 +12,9 @@
 // missing). Nothing when one of the first four is missing or empty. The file name stays empty.
 std::optional<LanguageInfo> ParseLanguageFileInfo(std::string_view file);
 
+// A header line's value as the reader takes it: without blanks at its ends and one pair of quotation
+// marks around it.
+std::string_view HeaderValueAsRead(std::string_view value);
+
 // The same for the file at path; nothing when it cannot be read.
 std::optional<LanguageInfo> ReadLanguageFileInfo(const std::string& path);

@@ -83,23 +83,26 @@ def add_can(family, block, first, alias, identifier, enabled, options):
                    value, text)
 
 
+def error_field_text(n):
+    return {"text": ERROR_FIELD_TEXT + n}
+
+
 def add_error_types(family, first_block, first_key, count):
     for t in range(count):
         block, base = first_block + t, first_key + 50 * t
         family.add_description(block, 0, TYPE_BLOCK, f"ErrorType{t + 1:02d}", {}, 9)
         prefix = f"Error{t + 1:02d}"
-        text = lambda n: {"text": ERROR_FIELD_TEXT + n}
-        add_number(family, base + 0, block, 1, prefix + "ForwardFilter", 5, 1, 0, 25.5, 1.0 + (t % 5) * 0.5, text(0))
-        add_number(family, base + 1, block, 1, prefix + "BackwardFilter", 5, 1, 0, 25.5, 2.0, text(1))
-        add_number(family, base + 2, block, 1, prefix + "ProtectionFilter", 5, 1, 0, 25.5, 1.0, text(2))
+        add_number(family, base + 0, block, 1, prefix + "ForwardFilter", 5, 1, 0, 25.5, 1.0 + (t % 5) * 0.5, error_field_text(0))
+        add_number(family, base + 1, block, 1, prefix + "BackwardFilter", 5, 1, 0, 25.5, 2.0, error_field_text(1))
+        add_number(family, base + 2, block, 1, prefix + "ProtectionFilter", 5, 1, 0, 25.5, 1.0, error_field_text(2))
         add_number(family, base + 3, block, 4, prefix + "ProtectionMask", 1, 0, 0, 511, 0x001 | (0x004 * (t % 3 == 0)),
-                   text(3))
-        add_number(family, base + 4, block, 4, prefix + "ReplaceMask", 1, 0, 0, 511, 0x011, text(4))
-        add_number(family, base + 5, block, 1, prefix + "BackCount", 1, 0, 0, 255, 10, text(5))
-        add_number(family, base + 6, block, 1, prefix + "Handling", 1, 0, 0, 15, 0x05, text(6))
+                   error_field_text(3))
+        add_number(family, base + 4, block, 4, prefix + "ReplaceMask", 1, 0, 0, 511, 0x011, error_field_text(4))
+        add_number(family, base + 5, block, 1, prefix + "BackCount", 1, 0, 0, 255, 10, error_field_text(5))
+        add_number(family, base + 6, block, 1, prefix + "Handling", 1, 0, 0, 15, 0x05, error_field_text(6))
         for n, (mask, bit) in enumerate(ERROR_BOX_BITS):
             family.add_description(base + 7 + n, base + mask, TYPE_BIT, f"{prefix}Box{n:02d}",
-                                   {"bit": bit, **text(7 + n)}, 0)
+                                   {"bit": bit, **error_field_text(7 + n)}, 0)
 
 
 def add_curve(family, key, parent, alias, n, formats, decimals, limits, lists, options):
@@ -153,7 +156,7 @@ def parse(path):
                               list(map(int, args[7:10])), list(map(float, args[10:16])), args[16:19], options)
                 elif kind == "reserve":
                     for key in range(int(args[0]), int(args[1]) + 1):
-                        add_number(mor, key, 0, 1, f"Reserve{key}", 1, 0, 0, 255, 0, dict(options))
+                        add_number(mor, key, 0, 1, f"Reserve{key}", 1, 0, 0, 255, 0, options)
                 elif kind == "can":
                     add_can(mor, int(args[0]), int(args[1]), args[2], int(args[3]), int(args[4]), options)
                 elif kind == "errors":

@@ -17,24 +17,6 @@ constexpr int kUnpackedMapRows = 2; // a map answer always holds two Y points
 // Points travel as unsigned 16-bit values; the reader takes them so.
 constexpr WireType kPointType{2, false};
 
-// The braced piece from `from` on: position after its '}' and its inner text.
-struct Piece {
-    std::size_t end;
-    std::string_view inner;
-};
-
-std::optional<Piece> FindPiece(std::string_view text, std::size_t from, std::size_t limit) {
-    const std::size_t open = text.find('{', from);
-    if (open == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t close = text.find('}', open + 1);
-    if (close == std::string_view::npos || close - open > limit) {
-        return std::nullopt;
-    }
-    return Piece{close + 1, text.substr(open + 1, close - open - 1)};
-}
-
 // The fields of a list as the packer takes them, at most `count`.
 std::optional<std::vector<std::string_view>> PackedFields(std::string_view list, int count) {
     if (list.size() > kPackedListLimit) {
@@ -95,6 +77,18 @@ std::string ReadAxis(const BYTE* data, int offset, int count, const FactorRec& f
 }
 
 } // namespace
+
+std::optional<BracedPiece> FindPiece(std::string_view text, std::size_t from, std::size_t limit) {
+    const std::size_t open = text.find('{', from);
+    if (open == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t close = text.find('}', open + 1);
+    if (close == std::string_view::npos || close - open > limit) {
+        return std::nullopt;
+    }
+    return BracedPiece{close + 1, text.substr(open + 1, close - open - 1)};
+}
 
 bool PointPacks(std::string_view field, const FactorRec& factors) {
     const auto raw = FactorPhysicalToRaw(factors, ParseNumber(field));

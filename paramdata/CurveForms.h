@@ -14,6 +14,15 @@ inline constexpr std::size_t kPackedFieldLimit = 31;
 // TRUE when the packer writes field as one point: it is short enough and its raw value fits.
 bool PointPacks(std::string_view field, const FactorRec& factors);
 
+// The braced piece of text from `from` on: position after its '}' and its inner text.
+struct BracedPiece {
+    std::size_t end;
+    std::string_view inner;
+};
+
+// Nothing when a brace is missing or the braces stand more than limit apart.
+std::optional<BracedPiece> FindPiece(std::string_view text, std::size_t from, std::size_t limit);
+
 // Number of points of a list: its ';' characters.
 int CountPoints(std::string_view list);
 

@@ -147,9 +147,8 @@ BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* lengt
         std::optional<std::int64_t> raw;
         if (type.bytes == 2 && !g_IncludeAngleInit && angle >= 0 && angle < kAngleWords) {
             // The word goes back as it came, read with the parameter's sign.
-            const BYTE word[2] = {static_cast<BYTE>(angleWords_[angle] >> 8),
-                                  static_cast<BYTE>(angleWords_[angle] & 0xFF)};
-            raw = ReadWireNumber(word, type, true);
+            const WORD word = angleWords_[angle];
+            raw = type.isSigned ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
         } else {
             NumValueRec number;
             FactorRec factors;

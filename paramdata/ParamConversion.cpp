@@ -30,7 +30,10 @@ std::string ReadBackText(const FactorRec& factors, std::int64_t raw, int decimal
         return back && (sameRaw ? *back == raw : FitsWireType(*back, type));
     };
     const std::string shown = FormatFixed(physical, decimals);
-    for (int more = std::max(decimals, 0) + 1; more <= kMostReadBackDecimals && !packs(shown); ++more) {
+    if (packs(shown)) {
+        return shown;
+    }
+    for (int more = std::max(decimals, 0) + 1; more <= kMostReadBackDecimals; ++more) {
         if (std::string longer = FormatFixed(physical, more); packs(longer)) {
             return longer;
         }

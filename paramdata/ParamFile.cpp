@@ -73,17 +73,6 @@ std::string_view Trim(std::string_view text) {
                                            : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The text between the first '{' of text and the next '}'; nothing when a brace is missing or they
-// stand more than limit apart.
-std::optional<std::string_view> Braced(std::string_view text, std::size_t limit) {
-    const std::size_t open = text.find('{');
-    const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
-    if (close == std::string_view::npos || close - open > limit) {
-        return std::nullopt;
-    }
-    return text.substr(open + 1, close - open - 1);
-}
-
 // A flag word's value as its bits; nothing when it is no whole number that 64 bits hold.
 std::optional<long long> FlagBits(double value) {
     constexpr double kLimit = 9223372036854775808.0; // 2^63
@@ -260,18 +249,19 @@ BOOL CParamDatabase::SaveParameterFile(const std::string& path, BOOL scramble, c
 
 BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view rest, PendingValues* pending,
                                      ParameterFileRefusal* refusal) const {
-    const auto text = Braced(rest, kMaxNumberBraces);
-    if (!text) {
+    const auto piece = FindPiece(rest, 0, kMaxNumberBraces);
+    if (!piece) {
         return FALSE;
     }
-    refusal->value = *text;
+    const std::string_view text = piece->inner;
+    refusal->value = text;
     NumValueRec number;
     FactorRec factors;
     if (!numbers_->GetEntry(d.P_DataRef, &number) || !FindFactors(number.Val_Format, &factors)) {
         refusal->textId = kTextRecordsetError;
         return FALSE;
     }
-    const auto value = ParseWholeNumber(*text);
+    const auto value = ParseWholeNumber(text);
     if (!value || *value < number.Val_Min || *value > number.Val_Max || !NumberPacks(d.P_DataType, factors, *value) ||
         (IsFlagWord(*descriptions_, d.P_Key) && !FlagBits(*value))) {
         return FALSE;
@@ -420,9 +410,9 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
     }
     while (start != std::string::npos) {
         const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        refusal->line = LineNumberAt(text, start);
         if (!ParseParameterLine(std::string_view(text).substr(start, end - start), !hasHardwareLine, pending,
                                 refusal)) {
+            refusal->line = LineNumberAt(text, start);
             return FALSE;
         }
         start = end < text.size() ? text.find('{', SkipLineBreak(text, end)) : std::string::npos;
