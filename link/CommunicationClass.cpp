@@ -43,6 +43,10 @@ void CommunicationClass::ClearQueueLocked() {
     m_CurrentTelegram = 0;
 }
 
+bool CommunicationClass::PendingLocked() const {
+    return m_CurrentTelegram < static_cast<int>(m_Queue.size());
+}
+
 void CommunicationClass::ClearQueue() {
     std::lock_guard lock(m_Mutex);
     ClearQueueLocked();
@@ -217,17 +221,17 @@ void CommunicationClass::SetMainWindow(HWND mainWindow) {
 
 BOOL CommunicationClass::HasPendingTelegrams() {
     std::lock_guard lock(m_Mutex);
-    return m_CurrentTelegram < static_cast<int>(m_Queue.size());
+    return PendingLocked();
 }
 
 BOOL CommunicationClass::HasStartedTelegrams() {
     std::lock_guard lock(m_Mutex);
-    return m_Started && m_CurrentTelegram < static_cast<int>(m_Queue.size());
+    return m_Started && PendingLocked();
 }
 
 BOOL CommunicationClass::GetNextTelegram(BYTE* dst, BYTE* len) {
     std::lock_guard lock(m_Mutex);
-    if (m_Attempts >= kMaxAttempts || m_CurrentTelegram >= static_cast<int>(m_Queue.size())) {
+    if (m_Attempts >= kMaxAttempts || !PendingLocked()) {
         return FALSE;
     }
     m_InFlight = m_Queue[static_cast<std::size_t>(m_CurrentTelegram)];
@@ -386,7 +390,7 @@ void CommunicationClass::PostCompletion() {
         std::lock_guard lock(m_Mutex);
         // Only a started queue whose every telegram was answered is complete; one that a new request
         // put in meanwhile is not.
-        if (!m_Started || m_Queue.empty() || m_CurrentTelegram < static_cast<int>(m_Queue.size())) {
+        if (!m_Started || m_Queue.empty() || PendingLocked()) {
             return;
         }
         notify = m_NotifyWindow;

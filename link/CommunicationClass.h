@@ -116,6 +116,7 @@ class CommunicationClass {
     int CheckAnswer(const BYTE* answer, int len, Answer& out);
     void Collect(const BYTE* answer, int len, const Answer& checked);
     void ClearQueueLocked();
+    bool PendingLocked() const; // telegrams of the queue wait to be answered
     bool StartAttempt(LinkSession& session, int attempt);
     bool RegisterUartOnce(LinkSession& session);
     void EndAttempt();

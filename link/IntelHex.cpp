@@ -74,7 +74,7 @@ class SegmentBuilder {
         if (record.Count() == 0) {
             return;
         }
-        const DWORD address = m_Base + record.Address();
+        const DWORD address = record.Start();
         if (!m_Open) {
             m_Current = {address, 0, 0};
             m_Open = true;
@@ -126,7 +126,7 @@ class Reader {
         if (!m_Ended) {
             Problem(HexProblemKind::MissingEnd, 0);
         }
-        if (!m_HasData) {
+        if (m_Read.segments.empty()) {
             Problem(HexProblemKind::NoData, 0);
         }
         const std::size_t telegrams = 1 + m_Read.records.size() + m_Read.segments.size();
@@ -198,7 +198,6 @@ class Reader {
             m_Segments.Jump(static_cast<WORD>(record.bytes[4] << 8 | record.bytes[5]));
         } else if (record.Type() == kHexData) {
             m_Segments.Add(record);
-            m_HasData = m_HasData || record.Count() > 0;
         } else if (record.Type() == kHexEndOfFile) {
             m_Ended = true;
         }
@@ -221,7 +220,6 @@ class Reader {
     SegmentBuilder m_Segments;
     int m_Line = 0;
     bool m_Ended = false;
-    bool m_HasData = false;
 };
 
 const char* ProblemText(HexProblemKind kind) {

@@ -105,17 +105,20 @@ int CMultiRowTabBar::heightForWidth(int width) const {
     return static_cast<int>(SplitTabRows(TabWidths(width), width).size()) * RowHeight();
 }
 
-QSize CMultiRowTabBar::minimumSizeHint() const {
+int CMultiRowTabBar::WidestTab() const {
     int widest = 0;
     for (int i = 0; i < count(); ++i) {
         widest = std::max(widest, tabSizeHint(i).width());
     }
-    const int width = std::max(widest, LayoutWidth());
-    return {widest, heightForWidth(width)};
+    return widest;
+}
+
+QSize CMultiRowTabBar::minimumSizeHint() const {
+    return {WidestTab(), sizeHint().height()};
 }
 
 QSize CMultiRowTabBar::sizeHint() const {
-    const int width = std::max(minimumSizeHint().width(), LayoutWidth());
+    const int width = std::max(WidestTab(), LayoutWidth());
     return {width, heightForWidth(width)};
 }
 

@@ -37,6 +37,7 @@ class CMultiRowTabBar : public QTabBar {
     std::vector<QRect> Layout(int width) const;
     int RowHeight() const;
     int LayoutWidth() const;
+    int WidestTab() const;
 };
 
 // A tab widget whose tabs wrap into rows.

@@ -150,8 +150,11 @@ PortError SerialPort::Open(const std::string& device) {
     m_IsPty = major >= kPtyFirstMajor && major <= kPtyLastMajor;
     m_Fd = fd;
     tcflush(fd, TCIOFLUSH);
+    // One read empties the counter of an interrupt meant for an earlier opening.
     std::uint64_t drained = 0;
-    while (m_Cancel >= 0 && ::read(m_Cancel, &drained, sizeof drained) > 0) {
+    if (m_Cancel >= 0) {
+        ssize_t unused = ::read(m_Cancel, &drained, sizeof drained);
+        (void)unused;
     }
     return PortError::None;
 }

@@ -8,8 +8,8 @@ namespace {
 
 constexpr int kByteMax = 0xFF;
 
-bool ParseInt(const std::string& text, int& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+bool ParseInt(const std::string& text, int& value, int base = 10) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
@@ -26,9 +26,7 @@ bool ParseKeyBytes(const std::string& text, HandshakeOptions& handshake) {
     int bytes[2] = {};
     const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
     for (int i = 0; i < 2; ++i) {
-        const auto& part = parts[i];
-        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), bytes[i], 16);
-        if (ec != std::errc() || end != part.data() + part.size() || part.size() > 2 || bytes[i] < 0) {
+        if (parts[i].size() > 2 || !ParseInt(parts[i], bytes[i], 16) || bytes[i] < 0) {
             return false;
         }
     }

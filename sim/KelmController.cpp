@@ -10,7 +10,6 @@ namespace sim {
 
 namespace {
 constexpr auto kIdlePoll = std::chrono::milliseconds(250);
-constexpr std::uint8_t kDefaultWrongSync = 0x54;
 constexpr std::size_t kTargetByte = 1;
 constexpr std::size_t kServiceByte = 3;
 } // namespace
@@ -59,25 +58,11 @@ std::optional<KelmController::TimePoint> KelmController::AwaitWakeUp() {
 }
 
 bool KelmController::Handshake(TimePoint wakeUpArrival) {
-    const auto [faults, peer] = state_.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
-    handshake_ = peer;
-    const auto wrongSync = faults.Find(FaultKind::WrongSync);
-    const std::uint8_t sync =
-        wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(wakeUpArrival + peer.syncDelay) || !SendSyncAndKeys(line_, sync, peer)) {
+    const auto peer = RunHandshake(line_, state_, wakeUpArrival, profile::kKelmAddress, [](std::uint8_t) {});
+    if (!peer) {
         return false;
     }
-    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
-    if (!inverted || *inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state_.Unresponsive()) {
-        return false;
-    }
-    std::uint8_t closing = static_cast<std::uint8_t>(~profile::kKelmAddress);
-    if (faults.Has(FaultKind::WrongInvertedAddress)) {
-        closing ^= 1;
-    }
-    if (!line_.SleepUntil(ClosingByteTime(line_, peer)) || !line_.Send({closing})) {
-        return false;
-    }
+    handshake_ = *peer;
     state_.CountHandshake();
     return true;
 }

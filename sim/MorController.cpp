@@ -8,7 +8,6 @@ namespace sim {
 
 namespace {
 constexpr auto kIdlePoll = std::chrono::milliseconds(250);
-constexpr std::uint8_t kDefaultWrongSync = 0x54;
 } // namespace
 
 MorController::MorController(PtyLine& line, ControllerState& state, std::uint8_t address,
@@ -50,29 +49,11 @@ std::optional<MorController::TimePoint> MorController::AwaitAddress() {
 }
 
 bool MorController::Handshake(TimePoint addressArrival) {
-    const auto [faults, peer] = state_.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
-    handshake_ = peer;
-    const auto wrongSync = faults.Find(FaultKind::WrongSync);
-    const std::uint8_t sync =
-        wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
-    if (!line_.SleepUntil(addressArrival + peer.syncDelay) || !SendSyncAndKeys(line_, sync, peer)) {
+    const auto peer = RunHandshake(line_, state_, addressArrival, address_, [this](std::uint8_t b) { OnByte(b); });
+    if (!peer) {
         return false;
     }
-    const auto inverted = line_.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
-    if (!inverted) {
-        return false;
-    }
-    OnByte(*inverted);
-    if (*inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state_.Unresponsive()) {
-        return false;
-    }
-    std::uint8_t closing = static_cast<std::uint8_t>(~address_);
-    if (faults.Has(FaultKind::WrongInvertedAddress)) {
-        closing ^= 1;
-    }
-    if (!line_.SleepUntil(ClosingByteTime(line_, peer)) || !line_.Send({closing})) {
-        return false;
-    }
+    handshake_ = *peer;
     pendingFrames_.clear();
     state_.With([](ControllerData& d) { return d.writeOpen = false; });
     state_.CountHandshake();

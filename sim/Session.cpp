@@ -5,6 +5,11 @@
 
 namespace sim {
 
+namespace {
+
+constexpr std::uint8_t kDefaultWrongSync = 0x54;
+
+// The start-up's sync and key bytes: at the key-byte gap, or all at once for a patient controller.
 bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& peer) {
     if (peer.patient) {
         return line.Send({sync, peer.keyByte1, peer.keyByte2});
@@ -20,8 +25,39 @@ bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& p
     return true;
 }
 
+// When the closing byte of the start-up goes out: at once for a patient controller.
 PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeOptions& peer) {
     return peer.patient ? PtyLine::Clock::now() : line.LastArrival() + profile::kInvertedAddressDelay;
+}
+
+} // namespace
+
+std::optional<HandshakeOptions> RunHandshake(PtyLine& line, ControllerState& state,
+                                             PtyLine::Clock::time_point arrival, std::uint8_t address,
+                                             const std::function<void(std::uint8_t)>& onByte) {
+    const auto [faults, peer] = state.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
+    const auto wrongSync = faults.Find(FaultKind::WrongSync);
+    const std::uint8_t sync =
+        wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
+    if (!line.SleepUntil(arrival + peer.syncDelay) || !SendSyncAndKeys(line, sync, peer)) {
+        return std::nullopt;
+    }
+    const auto inverted = line.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
+    if (!inverted) {
+        return std::nullopt;
+    }
+    onByte(*inverted);
+    if (*inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state.Unresponsive()) {
+        return std::nullopt;
+    }
+    std::uint8_t closing = static_cast<std::uint8_t>(~address);
+    if (faults.Has(FaultKind::WrongInvertedAddress)) {
+        closing ^= 1;
+    }
+    if (!line.SleepUntil(ClosingByteTime(line, peer)) || !line.Send({closing})) {
+        return std::nullopt;
+    }
+    return peer;
 }
 
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,

@@ -1,4 +1,4 @@
-// Reading one request from the line, shared by both families.
+// The start-up and the reading of requests, shared by both families.
 #pragma once
 
 #include "Profile.h"
@@ -32,13 +32,15 @@ struct TelegramShape {
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,
                           const TelegramShape& shape);
 
-// The start-up's sync and key bytes: at the key-byte gap, or all at once for a patient controller.
-bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& peer);
-
-// When the closing byte of the start-up goes out: at once for a patient controller.
-PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeOptions& peer);
-
 class ControllerState;
+
+// The controller's side of the start-up after the address or wake-up byte `arrival`: sync and key
+// bytes, the tester's inverted key byte (each byte read goes to `onByte`), the inverted address.
+// The start-up options in effect, or nothing when it failed.
+std::optional<HandshakeOptions> RunHandshake(PtyLine& line, ControllerState& state,
+                                             PtyLine::Clock::time_point arrival, std::uint8_t address,
+                                             const std::function<void(std::uint8_t)>& onByte);
+
 using AnswerFn = std::function<void(const Bytes& telegram, PtyLine::Clock::time_point received)>;
 
 // Answers telegrams until silence, a stop or `ends` turns true. Returns the arrival of a wake-up
