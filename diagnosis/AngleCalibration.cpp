@@ -2,6 +2,7 @@
 
 #include "Conversion.h"
 #include "ParamConversion.h"
+#include "Telegrams.h"
 
 #include <charconv>
 
@@ -9,8 +10,6 @@ namespace {
 
 constexpr BYTE kKelmAngleAnswerId = 0x71;
 constexpr BYTE kKelmImageWrittenId = 0x7D;
-constexpr std::size_t kKelmImageWriteFrames = 26;
-constexpr std::size_t kKelmFrameBytes = 11;
 constexpr std::size_t kKelmServiceByte = 3;
 constexpr int kFixedDecimals = 6;
 constexpr std::size_t kFirstCurvePoint = 6;
@@ -117,11 +116,11 @@ std::array<WORD, 3> CurveBlockPoints(const BYTE* answer) {
 }
 
 bool KelmImageWritten(std::span<const BYTE> answers) {
-    if (answers.size() != kKelmImageWriteFrames * kKelmFrameBytes) {
+    if (answers.size() != kKelmImageFrames * kKelmFrameSize) {
         return false;
     }
-    for (std::size_t frame = 0; frame < kKelmImageWriteFrames; ++frame) {
-        if (answers[frame * kKelmFrameBytes + kKelmServiceByte] != kKelmImageWrittenId) {
+    for (std::size_t frame = 0; frame < kKelmImageFrames; ++frame) {
+        if (answers[frame * kKelmFrameSize + kKelmServiceByte] != kKelmImageWrittenId) {
             return false;
         }
     }

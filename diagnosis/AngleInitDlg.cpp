@@ -176,10 +176,17 @@ void CAngleInitDlgBase::PostAwaited(UINT msg) {
     PostMessage(m_hWnd, msg, 0, 0);
 }
 
-std::vector<BYTE> CAngleInitDlgBase::CopyAnswer(std::size_t size) {
-    std::vector<BYTE> answer(size, 0);
-    const int length = std::clamp(g_pComm->GetReceivedLength(), 0, static_cast<int>(size));
+std::vector<BYTE> CAngleInitDlgBase::ReceivedAnswer(std::size_t capacity) {
+    std::vector<BYTE> answer(capacity, 0);
+    const int length = std::clamp(g_pComm->GetReceivedLength(), 0, static_cast<int>(capacity));
     g_pComm->GetReceivedData(answer.data(), length);
+    answer.resize(static_cast<std::size_t>(length));
+    return answer;
+}
+
+std::vector<BYTE> CAngleInitDlgBase::CopyAnswer(std::size_t size) {
+    std::vector<BYTE> answer = ReceivedAnswer(size);
+    answer.resize(size, 0);
     return answer;
 }
 
@@ -284,6 +291,15 @@ bool CAngleInitDlgBase::CanStore() const {
     default:
         return false;
     }
+}
+
+bool CAngleInitDlgBase::BeginStore() {
+    if (!CanStore()) {
+        return false;
+    }
+    StopPoll();
+    m_step = AngleStep::Finished;
+    return true;
 }
 
 void CAngleInitDlgBase::ResumeCollecting() {

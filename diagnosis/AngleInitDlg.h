@@ -93,7 +93,9 @@ class CAngleInitDlgBase : public CDialogBase {
     UINT Awaited() const { return m_awaited; }
     // Posts msg to the dialog as the completion awaited, without a transfer.
     void PostAwaited(UINT msg);
-    // Copies at most the answer's length into a zeroed buffer of `size` bytes; the link is idle after.
+    // The answer's bytes, at most `capacity` of them; the link is idle after.
+    std::vector<BYTE> ReceivedAnswer(std::size_t capacity);
+    // The answer's bytes in a zeroed buffer of `size` bytes; the link is idle after.
     std::vector<BYTE> CopyAnswer(std::size_t size);
 
     void StopPoll();
@@ -112,6 +114,8 @@ class CAngleInitDlgBase : public CDialogBase {
     // Collecting, and the sensor has moved to both sides of its straight position: a store would
     // write a calibration with a span.
     bool CanStore() const;
+    // When a store may be made: the polling stops and collecting is finished; false otherwise.
+    bool BeginStore();
     // Back to collecting after a store the controller refused: the values collected stay, and the
     // store may be tried again.
     void ResumeCollecting();

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::size_t kImageAnswerSize = 512;
-constexpr std::int16_t kImageFrames = 26;
 constexpr int kImageBufferSize = 256;
 constexpr int kShownDecimals = 2;
 constexpr int kSteeringSensorKey = 80;
@@ -97,7 +96,7 @@ void CAngleInitKelmDlg::OnParameterBlockReceived() {
     }
     const int length = g_pComm->GetReceivedLength();
     const std::vector<BYTE> frames = CopyAnswer(kImageAnswerSize);
-    if (g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kImageFrames)) {
+    if (g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kKelmImageFrames)) {
         ShowStoredCalibration();
     }
     EndWaitCursor();
@@ -160,11 +159,9 @@ double CAngleInitKelmDlg::SteeringLevel(int raw) const {
 }
 
 void CAngleInitKelmDlg::OnStore() {
-    if (!CanStore()) {
+    if (!BeginStore()) {
         return;
     }
-    StopPoll();
-    m_step = AngleStep::Finished;
     for (int id : {IDC_INIT_BENDING, IDC_INIT_STEERING, IDC_STORE_ANGLES, IDC_START_INIT, IDC_CANCEL_INIT}) {
         EnableButton(id, false);
     }
@@ -228,9 +225,7 @@ void CAngleInitKelmDlg::OnParametersWritten() {
     if (!TakeCompletion(WM_PARAM_WRITTEN)) {
         return;
     }
-    const int length = std::clamp(g_pComm->GetReceivedLength(), 0, static_cast<int>(kImageAnswerSize));
-    const std::vector<BYTE> answers = CopyAnswer(kImageAnswerSize);
-    if (!KelmImageWritten(std::span(answers.data(), static_cast<std::size_t>(length)))) {
+    if (!KelmImageWritten(ReceivedAnswer(kImageAnswerSize))) {
         RestoreCalibration();
         ShowTextMessage(kTextNotTransferred);
         ResumeCollecting();

@@ -236,11 +236,9 @@ void CAngleInitMorDlg::OnBendingStraight(const AngleReading& reading) {
 }
 
 void CAngleInitMorDlg::OnStore() {
-    if (!CanStore()) {
+    if (!BeginStore()) {
         return;
     }
-    StopPoll();
-    m_step = AngleStep::Finished;
     if (!(m_mode == AngleMode::Bending ? StoreBending() : StoreSteering())) {
         return;
     }

@@ -153,8 +153,7 @@ void CFlashDlg::CheckFileAndReadAreas() {
         return;
     }
     SetWaitCursor(true);
-    g_pComm->BuildReadMemoryStructure();
-    Start(WM_FLASH_MEMMAP_RECEIVED);
+    OnReadStart();
 }
 
 // Once per dialog before the first download: the angle-initialisation blocks are saved when the
@@ -310,8 +309,7 @@ void CFlashDlg::OnFlashStart() {
     g_ParamDatabase.ResetTransferState();
     if (!g_pComm->BuildFlashDownload(reinterpret_cast<const char*>(m_HexText.data()),
                                      static_cast<int>(m_HexText.size()))) {
-        SetWaitCursor(false);
-        ShowRefusedFile(ReadIntelHex(HexText()).problems);
+        ShowRefusedFile(m_HexFile.problems);
         PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);
         return;
     }
@@ -328,12 +326,13 @@ std::string_view CFlashDlg::HexText() const {
 // Loads the chosen file and checks it whole; false, after saying why, when it is refused.
 bool CFlashDlg::TakeFile() {
     m_HexText.clear();
+    m_HexFile = {};
     if (!LoadFile(m_HexText)) {
         return false;
     }
-    const IntelHexRead read = ReadIntelHex(HexText());
-    if (!read.Ok()) {
-        ShowRefusedFile(read.problems);
+    m_HexFile = ReadIntelHex(HexText());
+    if (!m_HexFile.Ok()) {
+        ShowRefusedFile(m_HexFile.problems);
         return false;
     }
     return true;
@@ -448,7 +447,8 @@ void CFlashDlg::ForgetApplicationAfterDownload() {
     }
 }
 
-// Read-back: the memory areas, then 32 bytes at a time.
+// Asks for the memory areas: a read-back then reads them 32 bytes at a time, a download checks its
+// file against them.
 void CFlashDlg::OnReadStart() {
     g_pComm->BuildReadMemoryStructure();
     Start(WM_FLASH_MEMMAP_RECEIVED);
@@ -482,7 +482,7 @@ void CFlashDlg::CheckFileAreas(const FlashMemoryMap& map) {
         EndDialog(Rejected);
         return;
     }
-    const std::vector<HexProblem> problems = CheckHexAreas(ReadIntelHex(HexText()), map.areas);
+    const std::vector<HexProblem> problems = CheckHexAreas(m_HexFile, map.areas);
     if (!problems.empty()) {
         ShowRefusedFile(problems);
         PostMessage(m_hWnd, WM_FLASH_SELECT_FILE, 0, 0);

@@ -3,6 +3,7 @@
 // saving its angle-initialisation blocks, or reads the flash back into an Intel HEX file (mode 0x42).
 #include "DialogBase.h"
 #include "FlashReadBack.h"
+#include "IntelHex.h"
 #include "WinTypes.h"
 
 #include <cstddef>
@@ -74,6 +75,7 @@ class CFlashDlg : public CDialogBase {
     HWND m_hWnd = 0;
     std::string m_FilePath;
     std::vector<BYTE> m_HexText;     // the chosen file, as checked
+    IntelHexRead m_HexFile;          // m_HexText as read
     bool m_bPrepared = false;        // the angle blocks have been dealt with
     bool m_bDownloadStarted = false; // the controller's program has been erased
     BOOL m_bProgrammed = FALSE;

@@ -112,6 +112,14 @@ bool COutputsDialog::SendOutputCommand(const KeptOutput& kept) {
     return false;
 }
 
+void COutputsDialog::DropRefusedOutput() {
+    if (const std::optional<BYTE> checked = CheckedOutput()) {
+        CheckOutput(*checked, false);
+    }
+    g_OutputKind = kNoOutput;
+    ShowTextMessage(kTextOutputRefused);
+}
+
 void COutputsDialog::EndOnLinkTerminated() {
     RestoreWaitCursor();
     g_OutputKind = kNoOutput;

@@ -22,6 +22,8 @@ class COutputsDialog : public CLinkDialog {
     std::optional<BYTE> CheckedOutput() const;
 
   protected:
+    static constexpr UINT kTextOutputRefused = 10088;
+
     // The boxes in the order of their outputs; a click sends the new selection.
     void SetOutputBoxes(const std::vector<ControlText>& boxes);
     template <std::size_t N> std::array<bool, N> CheckedBoxes() const {
@@ -47,6 +49,8 @@ class COutputsDialog : public CLinkDialog {
     // Keeps the output and sends the command built into the link; the reply comes as
     // WM_OUTPUT_REPLY. False, after saying so, when the transfer did not start.
     bool SendOutputCommand(const KeptOutput& kept);
+    // The controller refused the output: no box stays checked, nothing is kept on, the user is told.
+    void DropRefusedOutput();
     // The controller stopped answering: nothing is kept on, the main window is told, the window ends.
     void EndOnLinkTerminated();
 

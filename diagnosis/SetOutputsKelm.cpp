@@ -17,7 +17,6 @@ namespace {
 constexpr UINT kCaptionText = 13361;
 constexpr int kReplyCopy = 8;
 constexpr int kReplyService = 3;
-constexpr UINT kTextOutputRefused = 10088;
 
 enum Control {
     kGroupDigital = 1011,
@@ -154,12 +153,8 @@ void CSetOutputsKelmDlg::OnOutputReply() {
     if (reply[kReplyService] != kNegativeAnswerId) {
         return;
     }
-    if (const std::optional<BYTE> checked = CheckedOutput()) {
-        CheckOutput(*checked, false);
-    }
-    g_OutputKind = kNoOutput;
     SetGroups(OutputGroup::None);
-    ShowTextMessage(kTextOutputRefused);
+    DropRefusedOutput();
 }
 
 void CSetOutputsKelmDlg::OnOK() {

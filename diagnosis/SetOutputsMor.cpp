@@ -21,7 +21,6 @@ using std::chrono::milliseconds;
 
 constexpr UINT kCaptionText = 10645;
 constexpr UINT kTextQueryFailed = 10013;
-constexpr UINT kTextOutputRefused = 10088;
 constexpr UINT kTextReceiveFailed = 10042;
 
 constexpr milliseconds kPollPeriod{100};
@@ -225,12 +224,8 @@ void CSetOutputsMorDlg::OnRequestRefused() {
     m_waitingForReply = false;
     RestoreWaitCursor();
     DisarmStateQuery();
-    if (const std::optional<BYTE> checked = CheckedOutput()) {
-        CheckOutput(*checked, false);
-    }
-    g_OutputKind = kNoOutput;
     SetGroups(OutputGroup::None);
-    ShowTextMessage(kTextOutputRefused);
+    DropRefusedOutput();
 }
 
 // A command waits for the idle link; the output that is switched on is kept.
