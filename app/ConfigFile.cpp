@@ -214,7 +214,10 @@ BOOL WriteConfigFile() {
     return TRUE;
 }
 
-BOOL ReadConfigFile() {
+BOOL ReadConfigFile(bool* madeNew) {
+    if (madeNew != nullptr) {
+        *madeNew = false;
+    }
     std::error_code cwdError;
     std::filesystem::path cwd = std::filesystem::current_path(cwdError);
     if (cwdError) {
@@ -226,6 +229,9 @@ BOOL ReadConfigFile() {
     std::vector<BYTE> image;
     if (auto error = ReadWholeFile(path, image)) {
         if (error == std::errc::no_such_file_or_directory) {
+            if (madeNew != nullptr) {
+                *madeNew = true;
+            }
             return WriteDefaults();
         }
         ShowFileError(path, error);

@@ -14,7 +14,8 @@ extern BYTE g_ConfigReserved;
 
 // Captures g_BaseDir from the working directory and reads the file; a missing or empty file is
 // replaced by one of defaults. FALSE after a message when the file cannot be read or is malformed.
-BOOL ReadConfigFile();
+// madeNew tells whether there was no file at all (an empty one counts as there).
+BOOL ReadConfigFile(bool* madeNew = nullptr);
 // Writes all stored settings; FALSE after a message when the file cannot be written.
 BOOL WriteConfigFile();
 // Takes the settings from an unscrambled image; FALSE after a message on a format error.

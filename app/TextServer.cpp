@@ -87,12 +87,11 @@ std::optional<std::string> ReplaceFile(const std::string& path, const std::strin
     return std::nullopt;
 }
 
-bool IsLanguageId(long id) {
-    return id >= static_cast<long>(kFirstLanguageId) &&
-           id < static_cast<long>(kFirstLanguageId + kLanguageSlots);
-}
-
 } // namespace
+
+bool NamesLanguageFile() {
+    return g_LanguageName[0] != '\0' && std::strstr(g_LanguageName, "default") == nullptr;
+}
 
 CTextServer::CTextServer() : m_CurrentTexts(kLanguageSlots), m_ReferenceTexts(kLanguageSlots) {}
 
@@ -132,10 +131,7 @@ BOOL CTextServer::SetText(int id, const std::string& text) {
 BOOL CTextServer::InitLanguage() {
     m_Info.fileName = LanguageFileName(g_LanguageNumber, kFamilyMor);
     g_LoadAsReference = FALSE;
-    if (g_LanguageName[0] == '\0' || std::strstr(g_LanguageName, "default") != nullptr) {
-        return FALSE;
-    }
-    return LoadLanguageFile();
+    return NamesLanguageFile() ? LoadLanguageFile() : FALSE;
 }
 
 BOOL CTextServer::SelectLanguage(BOOL load, const LanguageInfo& info) {

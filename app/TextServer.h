@@ -12,6 +12,9 @@
 
 inline constexpr char kDefaultText[] = "No string for the resource avilable!";
 
+// The configured language name names a language file rather than the built-in texts.
+bool NamesLanguageFile();
+
 class CTextServer {
   public:
     CTextServer();

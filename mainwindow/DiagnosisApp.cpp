@@ -11,25 +11,7 @@
 #include "TextServer.h"
 #include "UiServices.h"
 
-#include <cstring>
-#include <filesystem>
 #include <new>
-
-namespace {
-
-// The working directory holds no configuration file yet: this start makes one of defaults.
-bool IsNewConfiguration() {
-    std::error_code error;
-    const std::filesystem::path cwd = std::filesystem::current_path(error);
-    return !error && !std::filesystem::exists(cwd.string() + kConfigFileName, error);
-}
-
-// The configuration names a language file rather than the built-in texts.
-bool NamesLanguageFile() {
-    return g_LanguageName[0] != '\0' && std::strstr(g_LanguageName, "default") == nullptr;
-}
-
-} // namespace
 
 CDiagnosisApp::CDiagnosisApp(std::vector<std::string> args, const QString& instanceFolder)
     : m_args(std::move(args)), m_instance(instanceFolder) {
@@ -51,8 +33,8 @@ BOOL CDiagnosisApp::InitInstance() {
     ApplyCommandLine(m_args);
     if (g_LanguageEditMode)
         Ui().MessageBox(kLanguageGenerationActive);
-    const bool newConfiguration = IsNewConfiguration();
-    if (!ReadConfigFile()) {
+    bool newConfiguration = false;
+    if (!ReadConfigFile(&newConfiguration)) {
         Ui().MessageBox(kConfigFileUnreadable);
         return FALSE;
     }

@@ -79,8 +79,7 @@ std::string PromptText(UINT id) {
     if (!g_pTextServer->HasResourceText(id)) {
         return {};
     }
-    const bool languageText = id >= kFirstLanguageId && id < kFirstLanguageId + kLanguageSlots;
-    return languageText ? g_pTextServer->LoadText(id) : BuiltInText(id);
+    return IsLanguageId(id) ? g_pTextServer->LoadText(id) : BuiltInText(id);
 }
 
 } // namespace

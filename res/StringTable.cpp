@@ -5,7 +5,7 @@
 #include <algorithm>
 
 const char* BuiltInText(unsigned id) {
-    if (id >= kFirstLanguageId && id < kFirstLanguageId + kLanguageSlots) {
+    if (IsLanguageId(id)) {
         return kLanguageTexts[id - kFirstLanguageId];
     }
     auto entries = StringTableEntries();

@@ -11,6 +11,11 @@ struct StringTableEntry {
 inline constexpr unsigned kFirstLanguageId = 10000;
 inline constexpr unsigned kLanguageSlots = 4000;
 
+constexpr bool IsLanguageId(long id) {
+    return id >= static_cast<long>(kFirstLanguageId) &&
+           id < static_cast<long>(kFirstLanguageId + kLanguageSlots);
+}
+
 inline constexpr unsigned kTextProgramVersion = 1;
 inline constexpr unsigned kTextAboutCaption = 101;
 inline constexpr unsigned kTextMainWindowTitle = 10392;

@@ -58,7 +58,6 @@ void ControllerDialogTest::Start(sim::Family family) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
-    options.handshake.patient = true;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
 
     g_pComm = new CommunicationClass;

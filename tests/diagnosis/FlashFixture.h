@@ -50,7 +50,6 @@ class FlashTest : public ::testing::Test {
         m_Folder = MakePortsFolder("/tmp/kelmcom-flash-XXXXXX");
         sim::SimOptions options;
         options.fast = true;
-        options.handshake.patient = true;
         options.latencyMs = 0;
         ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_Folder, options, m_Sim));
         m_Previous = fs::current_path();

@@ -67,7 +67,6 @@ void LiveValuesTest::StartController(sim::Family family, int latencyMs) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
-    options.handshake.patient = true;
     options.latencyMs = latencyMs;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
     g_pComm = new CommunicationClass;

@@ -74,7 +74,6 @@ void MainWindowTest::StartController(sim::Family family, int latencyMs) {
     sim::SimOptions options;
     options.family = family;
     options.fast = true;
-    options.handshake.patient = true;
     options.latencyMs = latencyMs;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
 }

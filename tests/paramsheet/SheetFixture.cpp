@@ -84,7 +84,6 @@ void SheetTest::ConnectController() {
     sim::SimOptions options;
     options.family = sim::Family::Mor;
     options.fast = true;
-    options.handshake.patient = true;
     options.latencyMs = 0;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_folder, options, m_sim));
     std::strcpy(g_PortName, "COM1");

@@ -74,7 +74,6 @@ class LinkTest : public ::testing::Test {
         sim::SimOptions options;
         options.family = family;
         options.fast = fast;
-        options.handshake.patient = true;
         options.logPath = (m_Folder / "line.log").string();
         ASSERT_NO_FATAL_FAILURE(StartSimulatorOnCom1(m_Folder, options, m_Sim));
         m_Previous = fs::current_path();

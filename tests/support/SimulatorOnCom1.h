@@ -40,10 +40,11 @@ inline void RestoreStartup() {
     SetLineWindowScale(1);
 }
 
-// Starts the simulator of the options on folder/ports/COM1 into simulator.
+// Starts the simulator of the options, patient, on folder/ports/COM1 into simulator.
 inline void StartSimulatorOnCom1(const std::filesystem::path& folder, sim::SimOptions options,
                                  std::unique_ptr<sim::Simulator>& simulator) {
     options.linkPath = (folder / "ports" / "COM1").string();
+    options.handshake.patient = true;
     auto started = sim::Simulator::Start(options);
     ASSERT_TRUE(started.simulator) << started.error;
     simulator = std::move(started.simulator);
