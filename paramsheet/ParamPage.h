@@ -109,8 +109,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL StoreInOrder(const PageField& field);
     BOOL StoreRow(const std::vector<int>& row);
     void ApplyEnableRules();
-    // An edit of a parameter that may not be edited becomes read-only.
-    void LockIfNotEditable(int edit);
     // A click on a check box: the label editor in the language-generation mode; otherwise the
     // state is taken when the box's parameter may be edited, else the box springs back.
     void TakeBoxClick(int box);
@@ -152,7 +150,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void ShowNumber(const PageField& field, const std::string& text);
     void ShowCombo(const PageField& field, double value);
     void ShowFlag(const PageField& field, double value);
     void ShowCurve(const PageField& field);
