@@ -789,13 +789,13 @@ bool CParamPage::HoldsNumber(int id) const {
     return IsNumberText(edit->text(), EditDecimals(id), minimum < 0);
 }
 
-std::string CParamPage::PointText(const CurveRec& curve, int axis, int index, int edit) const {
+std::string CParamPage::PointText(const std::string& list, int decimals, int index, int edit) const {
     if (IsUntouched(edit)) {
-        if (auto item = RawListItem(AxisList(curve, axis), index); item && !item->empty()) {
+        if (auto item = RawListItem(list, index); item && !item->empty()) {
             return *item;
         }
     }
-    return FormatFixed(EditValue(edit), AxisDecimals(curve, axis));
+    return FormatFixed(EditValue(edit), decimals);
 }
 
 bool CParamPage::EditRange(int edit, double* minimum, double* maximum) const {
@@ -1070,6 +1070,7 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
     // A list differs when a typed point's number differs from the stored item's, or when the stored
     // list lacks a point the page has. A typed text that is no number keeps the curve as it is.
     std::array<std::string, 3> lists;
+    std::array<std::vector<std::string>, 3> texts;
     bool changed = false;
     for (int axis = 0; axis < 3; ++axis) {
         const auto& points = field.points[axis];
@@ -1078,11 +1079,13 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
             if (!IsUntouched(points[i]) && !HoldsNumber(points[i])) {
                 return TRUE;
             }
-            const std::string point = PointText(*curve, axis, index, points[i]);
+            const std::string point =
+                PointText(AxisList(*curve, axis), AxisDecimals(*curve, axis), index, points[i]);
             const auto stored = GetListItem(AxisList(*curve, axis), index, AxisDecimals(*curve, axis));
             changed = changed || !stored ||
                       (!IsUntouched(points[i]) && ParseNumber(*stored) != EditValue(points[i]));
             lists[axis] += point + ";";
+            texts[axis].push_back(point);
         }
     }
     if (!changed) {
@@ -1096,7 +1099,7 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
         AxisList(*curve, axis) = lists[axis];
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (!IsUntouched(points[i])) {
-                ShowEditText(points[i], PointText(*curve, axis, static_cast<int>(i), points[i]));
+                ShowEditText(points[i], texts[axis][i]);
             }
         }
     }

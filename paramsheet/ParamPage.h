@@ -131,9 +131,9 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL IsUntouched(int edit) const;
     // The edit shows text as the page's own (load, reload, store).
     void ShowEditText(int edit, const std::string& text);
-    // The text of a curve point as it is stored: an untouched point's stored item, else the typed
-    // number in the axis's decimals.
-    std::string PointText(const CurveRec& curve, int axis, int index, int edit) const;
+    // The text of a curve point as it is stored: an untouched point's item of the stored list, else
+    // the typed number in the axis's decimals.
+    std::string PointText(const std::string& list, int decimals, int index, int edit) const;
     // The range of an edit: its number's or its curve axis's minimum and maximum.
     bool EditRange(int edit, double* minimum, double* maximum) const;
     BOOL IsBoxChecked(int box) const;
