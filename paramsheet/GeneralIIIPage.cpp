@@ -204,15 +204,11 @@ BOOL CGeneralIIIPage::ReadOwnValues() {
 // the row's decimals.
 std::string CGeneralIIIPage::ListOfEdits(int kind, int axis) const {
     const PointLists& lists = m_lists[m_shownJointType * kCurvesPerType + kind];
-    CurveRec stored;
-    stored.Val_Data_Dim1 = lists.x;
-    stored.Val_Data_Dim2 = lists.y;
-    stored.Val_PrecX = kRowDecimals[kind][0];
-    stored.Val_PrecY = kRowDecimals[kind][1];
+    const std::string& stored = axis == 0 ? lists.x : lists.y;
     const std::vector<int>& ids = *kRows[kind][axis];
     std::string list;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        list += PointText(stored, axis, static_cast<int>(i), ids[i]) + ";";
+        list += PointText(stored, kRowDecimals[kind][axis], static_cast<int>(i), ids[i]) + ";";
     }
     return list;
 }

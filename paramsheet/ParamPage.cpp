@@ -45,6 +45,11 @@ std::string IdentifierText(double value) {
     return text;
 }
 
+// The text of a number field: an identifier in hexadecimal, else in the parameter's decimals.
+std::string NumberText(FieldKind kind, double value, int decimals) {
+    return kind == FieldKind::Identifier ? IdentifierText(value) : FormatFixed(value, decimals);
+}
+
 bool Holds(double value, Relation relation, double other) {
     switch (relation) {
     case Relation::Less:
@@ -397,9 +402,7 @@ BOOL CParamPage::ReadField(const PageField& field) {
         }
         m_values[field.key] = copy;
         if (!field.pageShows) {
-            ShowNumber(field, field.kind == FieldKind::Identifier
-                                  ? IdentifierText(copy.Val_Data)
-                                  : FormatFixed(copy.Val_Data, copy.Val_Prec));
+            ShowEditText(field.control, NumberText(field.kind, copy.Val_Data, copy.Val_Prec));
         }
         return TRUE;
     }
@@ -427,7 +430,7 @@ BOOL CParamPage::ReadField(const PageField& field) {
             return FALSE;
         }
         m_strings[field.key] = text;
-        ShowNumber(field, text);
+        ShowEditText(field.control, text);
         return TRUE;
     }
     case FieldKind::Curve:
@@ -444,10 +447,6 @@ BOOL CParamPage::ReadField(const PageField& field) {
     }
     }
     return FALSE;
-}
-
-void CParamPage::ShowNumber(const PageField& field, const std::string& text) {
-    ShowEditText(field.control, text);
 }
 
 // The character limit holds for typing: a longer value is shown whole and may not grow.
@@ -658,21 +657,10 @@ void CParamPage::ApplyEnableRules() {
             enable = enable || IsBoxChecked(box);
         }
         for (int id : rule.controls) {
-            if (rule.lockEdits) {
-                LockIfNotEditable(id);
-            }
             if (QWidget* control = GetDlgItem(id)) {
                 control->setEnabled(enable);
             }
         }
-    }
-}
-
-void CParamPage::LockIfNotEditable(int id) {
-    const PageField* field = FieldOfControl(id);
-    QLineEdit* edit = Edit(id);
-    if (field && edit && !g_ParamDatabase.IsParameterEditable(field->key)) {
-        edit->setReadOnly(true);
     }
 }
 
@@ -801,13 +789,13 @@ bool CParamPage::HoldsNumber(int id) const {
     return IsNumberText(edit->text(), EditDecimals(id), minimum < 0);
 }
 
-std::string CParamPage::PointText(const CurveRec& curve, int axis, int index, int edit) const {
+std::string CParamPage::PointText(const std::string& list, int decimals, int index, int edit) const {
     if (IsUntouched(edit)) {
-        if (auto item = RawListItem(AxisList(curve, axis), index); item && !item->empty()) {
+        if (auto item = RawListItem(list, index); item && !item->empty()) {
             return *item;
         }
     }
-    return FormatFixed(EditValue(edit), AxisDecimals(curve, axis));
+    return FormatFixed(EditValue(edit), decimals);
 }
 
 bool CParamPage::EditRange(int edit, double* minimum, double* maximum) const {
@@ -982,8 +970,7 @@ BOOL CParamPage::StoreNumber(const PageField& field, double value, bool evenUnch
     }
     copy->Val_Data = value;
     if (IsEditField(field.kind) && !IsUntouched(field.control)) {
-        ShowEditText(field.control, field.kind == FieldKind::Identifier ? IdentifierText(value)
-                                                                        : FormatFixed(value, copy->Val_Prec));
+        ShowEditText(field.control, NumberText(field.kind, value, copy->Val_Prec));
     }
     return TRUE;
 }
@@ -1083,6 +1070,7 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
     // A list differs when a typed point's number differs from the stored item's, or when the stored
     // list lacks a point the page has. A typed text that is no number keeps the curve as it is.
     std::array<std::string, 3> lists;
+    std::array<std::vector<std::string>, 3> texts;
     bool changed = false;
     for (int axis = 0; axis < 3; ++axis) {
         const auto& points = field.points[axis];
@@ -1091,11 +1079,13 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
             if (!IsUntouched(points[i]) && !HoldsNumber(points[i])) {
                 return TRUE;
             }
-            const std::string point = PointText(*curve, axis, index, points[i]);
+            const std::string point =
+                PointText(AxisList(*curve, axis), AxisDecimals(*curve, axis), index, points[i]);
             const auto stored = GetListItem(AxisList(*curve, axis), index, AxisDecimals(*curve, axis));
             changed = changed || !stored ||
                       (!IsUntouched(points[i]) && ParseNumber(*stored) != EditValue(points[i]));
             lists[axis] += point + ";";
+            texts[axis].push_back(point);
         }
     }
     if (!changed) {
@@ -1109,7 +1099,7 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
         AxisList(*curve, axis) = lists[axis];
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (!IsUntouched(points[i])) {
-                ShowEditText(points[i], PointText(*curve, axis, static_cast<int>(i), points[i]));
+                ShowEditText(points[i], texts[axis][i]);
             }
         }
     }
@@ -1315,10 +1305,7 @@ BOOL CParamPage::ValueText(int control, std::string* text) const {
         NumValueRec value;
         found = g_ParamDatabase.GetNumValue(field->key, &value, nullptr);
         if (found) {
-            *text = FormatFixed(value.Val_Data, value.Val_Prec);
-        }
-        if (found && field->kind == FieldKind::Identifier) {
-            *text = IdentifierText(value.Val_Data);
+            *text = NumberText(field->kind, value.Val_Data, value.Val_Prec);
         }
         if (found && field->kind == FieldKind::Combo) {
             *text = ComboItemText(control, value.Val_Data);

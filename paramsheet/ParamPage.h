@@ -109,8 +109,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL StoreInOrder(const PageField& field);
     BOOL StoreRow(const std::vector<int>& row);
     void ApplyEnableRules();
-    // An edit of a parameter that may not be edited becomes read-only.
-    void LockIfNotEditable(int edit);
     // A click on a check box: the label editor in the language-generation mode; otherwise the
     // state is taken when the box's parameter may be edited, else the box springs back.
     void TakeBoxClick(int box);
@@ -133,9 +131,9 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL IsUntouched(int edit) const;
     // The edit shows text as the page's own (load, reload, store).
     void ShowEditText(int edit, const std::string& text);
-    // The text of a curve point as it is stored: an untouched point's stored item, else the typed
-    // number in the axis's decimals.
-    std::string PointText(const CurveRec& curve, int axis, int index, int edit) const;
+    // The text of a curve point as it is stored: an untouched point's item of the stored list, else
+    // the typed number in the axis's decimals.
+    std::string PointText(const std::string& list, int decimals, int index, int edit) const;
     // The range of an edit: its number's or its curve axis's minimum and maximum.
     bool EditRange(int edit, double* minimum, double* maximum) const;
     BOOL IsBoxChecked(int box) const;
@@ -152,7 +150,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void ShowNumber(const PageField& field, const std::string& text);
     void ShowCombo(const PageField& field, double value);
     void ShowFlag(const PageField& field, double value);
     void ShowCurve(const PageField& field);

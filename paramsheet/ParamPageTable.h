@@ -117,12 +117,10 @@ struct LabelTool {
     std::vector<RangeSource> ranges;
 };
 
-// Controls enabled while at least one of the boxes is checked. lockEdits: each enabling also makes
-// the edits of parameters that may not be edited read-only.
+// Controls enabled while at least one of the boxes is checked.
 struct EnableRule {
     std::vector<int> boxes;
     std::vector<int> controls;
-    bool lockEdits = false;
 };
 
 enum class LineKind {

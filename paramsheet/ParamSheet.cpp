@@ -286,20 +286,8 @@ void CParamSheet::EndTransferDisplay() {
 }
 
 void CParamSheet::FailTransfer(const std::string& message) {
-    if (g_pComm) {
-        g_pComm->CancelTransfer();
-    }
-    m_writing = FALSE;
-    CProgressDlg::PostPosition(kProgressDone);
-    EnableTransferButtons(true);
-    EndWaitCursor();
+    EndWrite();
     Ui().MessageBox(message);
-}
-
-void CParamSheet::StartOrFail(UINT doneMsg) {
-    if (!g_pComm->StartTransfer(m_hwnd, doneMsg)) {
-        FailTransfer(Text(kTelegramErrorText));
-    }
 }
 
 void CParamSheet::ReloadAllPages() {
@@ -347,11 +335,10 @@ void CParamSheet::OnRequestNextBlock(WPARAM, LPARAM) {
 
 void CParamSheet::RequestBlock() {
     ++m_blockAttempts;
-    if (!g_pComm->BuildReadParameterBlock(m_requestedBlock, kExpectedBlockAnswer)) {
+    if (!g_pComm->BuildReadParameterBlock(m_requestedBlock, kExpectedBlockAnswer) ||
+        !g_pComm->StartTransfer(m_hwnd, WM_PARAM_BLOCK_RECEIVED)) {
         FailTransfer(Text(kTelegramErrorText));
-        return;
     }
-    StartOrFail(WM_PARAM_BLOCK_RECEIVED);
 }
 
 void CParamSheet::OnParameterBlockReceived(WPARAM, LPARAM) {
@@ -516,7 +503,6 @@ void CParamSheet::CloseWriteMode() {
     m_closingWriteMode = true;
     if (!g_pComm->BuildParameterModeRequest(kCloseWriteMode) ||
         !g_pComm->StartTransfer(m_hwnd, WM_PARAM_WRITTEN)) {
-        m_closingWriteMode = false;
         FailTransfer(Text(kTelegramErrorText));
     }
 }
@@ -537,9 +523,8 @@ void CParamSheet::OnWriteModeEnded(WPARAM, LPARAM) {
 void CParamSheet::OnTransferRejected(WPARAM, LPARAM) {
     if (m_closingWriteMode) {
         // The controller refused to close the write mode: the write ends as refused.
-        const bool shown = m_writeFailureShown;
         EndWrite();
-        if (!shown) {
+        if (!m_writeFailureShown) {
             Ui().MessageBox(Text(kWriteRefusedText));
         }
         return;

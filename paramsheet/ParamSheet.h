@@ -84,13 +84,13 @@ class CParamSheet : public QDialog {
     // Ends a write after the write mode was opened: the message, then the write mode is closed.
     void FailWrite(const std::string& message);
     void CloseWriteMode();
+    // Stops the transfer (a read's too) and gives the buttons back.
     void EndWrite();
     // Runs the modal progress dialog of a transfer; the transfer buttons are off meanwhile.
     void RunTransferDisplay(UINT textId);
     void EndTransferDisplay();
     // Ends a failed read or write with its message.
     void FailTransfer(const std::string& message);
-    void StartOrFail(UINT doneMsg);
     void EnableTransferButtons(bool enable);
     void ReloadAllPages();
     void PostPageLoad();

@@ -194,8 +194,7 @@ const PageTable& PressureDiagnosisPageTable() {
         .editTips = false,
         .checks = Checks(),
         .enableRules = {{{1812},
-                         {1813, 1814, 1815, 1816, 1817, 1818, 1819, 1821, 1823, 1820, 1822, 1824, 1811},
-                         true}},
+                         {1813, 1814, 1815, 1816, 1817, 1818, 1819, 1821, 1823, 1820, 1822, 1824, 1811}}},
         .report =
             {
                 {LineKind::Value, 11925, kLevelsEdit},
@@ -285,9 +284,7 @@ void CPressureDiagnosisPage::OnChangePressureLevels() {
 void CPressureDiagnosisPage::EnablePressureLevelControls(BYTE levels) {
     for (int level = 1; level <= kLevels; ++level) {
         for (const GridRow& row : kGrid) {
-            const int edit = row.edits[level - 1];
-            LockIfNotEditable(edit);
-            GetDlgItem(edit)->setEnabled(level <= levels);
+            GetDlgItem(row.edits[level - 1])->setEnabled(level <= levels);
         }
     }
 }

@@ -70,7 +70,7 @@ const PageTable& PulsePageTable() {
             .labelTools = {},
             .editTips = true,
             .checks = {},
-            .enableRules = {{{1830}, {}, true}},
+            .enableRules = {{{1830}, {}}},
             .report =
                 {
                     {LineKind::Value, 11747, 1833, kParameterUnit},
