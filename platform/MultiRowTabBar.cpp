@@ -33,12 +33,13 @@ CMultiRowTabBar::CMultiRowTabBar(QWidget* parent) : QTabBar(parent) {
     connect(this, &QTabBar::currentChanged, this, [this] { update(); });
 }
 
-int CMultiRowTabBar::RowHeight() const {
-    int height = 0;
+// The widest tab's width and the highest tab's height, the height of a row.
+QSize CMultiRowTabBar::LargestTab() const {
+    QSize largest(0, 0);
     for (int i = 0; i < count(); ++i) {
-        height = std::max(height, tabSizeHint(i).height());
+        largest = largest.expandedTo(tabSizeHint(i));
     }
-    return height;
+    return largest;
 }
 
 // A tab widget gives its bar its own width; elsewhere the bar's layout does.
@@ -67,7 +68,7 @@ std::vector<QRect> CMultiRowTabBar::Layout(int width) const {
         ++selectedRow;
     }
     std::vector<QRect> rects(widths.size());
-    const int rowHeight = RowHeight();
+    const int rowHeight = LargestTab().height();
     for (int row = 0; row < rows; ++row) {
         const int first = starts[row];
         const int last = starts[row + 1];
@@ -102,23 +103,15 @@ int CMultiRowTabBar::heightForWidth(int width) const {
     if (count() == 0) {
         return 0;
     }
-    return static_cast<int>(SplitTabRows(TabWidths(width), width).size()) * RowHeight();
-}
-
-int CMultiRowTabBar::WidestTab() const {
-    int widest = 0;
-    for (int i = 0; i < count(); ++i) {
-        widest = std::max(widest, tabSizeHint(i).width());
-    }
-    return widest;
+    return static_cast<int>(SplitTabRows(TabWidths(width), width).size()) * LargestTab().height();
 }
 
 QSize CMultiRowTabBar::minimumSizeHint() const {
-    return {WidestTab(), sizeHint().height()};
+    return {LargestTab().width(), sizeHint().height()};
 }
 
 QSize CMultiRowTabBar::sizeHint() const {
-    const int width = std::max(WidestTab(), LayoutWidth());
+    const int width = std::max(LargestTab().width(), LayoutWidth());
     return {width, heightForWidth(width)};
 }
 

@@ -35,9 +35,8 @@ class CMultiRowTabBar : public QTabBar {
   private:
     std::vector<int> TabWidths(int width) const;
     std::vector<QRect> Layout(int width) const;
-    int RowHeight() const;
+    QSize LargestTab() const;
     int LayoutWidth() const;
-    int WidestTab() const;
 };
 
 // A tab widget whose tabs wrap into rows.
