@@ -1,6 +1,7 @@
 #include "ConfigFile.h"
 #include "StringTable.h"
 
+#include "Codepage.h"
 #include "FileIo.h"
 #include "Globals.h"
 #include "Scrambler.h"
@@ -85,6 +86,25 @@ void AppendRecord(std::vector<BYTE>& image, RecordLayout layout, const void* dat
     image.insert(image.end(), bytes, bytes + layout.size);
 }
 
+// A text record: the setting in Windows-1252, cut to the record and zero-padded.
+void AppendTextRecord(std::vector<BYTE>& image, RecordLayout layout, const char* utf8) {
+    std::string text = Utf8ToCp1252(utf8);
+    text.resize(layout.size, '\0');
+    AppendRecord(image, layout, text.data());
+}
+
+// Takes a text record up to its first zero into a setting, cut to whole characters if it must.
+template <std::size_t N> void ReadTextRecord(char (&target)[N], const BYTE* data, RecordLayout layout) {
+    const char* chars = reinterpret_cast<const char*>(data);
+    const std::string text = Cp1252ToUtf8(std::string_view(chars, strnlen(chars, layout.size)));
+    std::size_t length = std::min(text.size(), N - 1);
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    std::memset(target, 0, N);
+    std::memcpy(target, text.data(), length);
+}
+
 BOOL FormatError() {
     Ui().MessageBox(kFormatErrorText, MsgButtons::Ok, MsgIcon::Error);
     return FALSE;
@@ -142,7 +162,7 @@ BOOL ParseConfigFile(const BYTE* image, unsigned length) {
     if (port == nullptr) {
         return FormatError();
     }
-    std::memcpy(g_PortName, port, sizeof g_PortName - 1);
+    ReadTextRecord(g_PortName, port, kPortRecord);
     if (records.AtEnd()) {
         return TRUE;
     }
@@ -155,14 +175,14 @@ BOOL ParseConfigFile(const BYTE* image, unsigned length) {
     if (user == nullptr) {
         return FormatError();
     }
-    std::memcpy(g_UserId, user, kUserRecord.size);
+    ReadTextRecord(g_UserId, user, kUserRecord);
 
     const BYTE* languageName = records.Take(kLanguageNameRecord);
     if (languageName == nullptr) {
         std::strcpy(g_LanguageName, kDefaultLanguageName);
         return TRUE;
     }
-    std::memcpy(g_LanguageName, languageName, kLanguageNameRecord.size);
+    ReadTextRecord(g_LanguageName, languageName, kLanguageNameRecord);
     const BYTE* address = records.Take(kAddressRecord);
     if (address == nullptr) {
         return TRUE;
@@ -187,15 +207,15 @@ std::vector<BYTE> BuildConfigImage(std::uint32_t writeTime) {
     std::vector<BYTE> image;
     AppendWord(image, kHeaderTag);
     AppendDword(image, writeTime);
-    std::string version(BuiltInText(kTextProgramVersion));
+    std::string version = Utf8ToCp1252(BuiltInText(kTextProgramVersion));
     version.resize(std::min(version.size(), kMaxVersionLength));
     image.insert(image.end(), version.begin(), version.end());
     image.push_back(0);
 
-    AppendRecord(image, kPortRecord, g_PortName);
+    AppendTextRecord(image, kPortRecord, g_PortName);
     AppendRecord(image, kReservedRecord, &g_ConfigReserved);
-    AppendRecord(image, kUserRecord, g_UserId);
-    AppendRecord(image, kLanguageNameRecord, g_LanguageName);
+    AppendTextRecord(image, kUserRecord, g_UserId);
+    AppendTextRecord(image, kLanguageNameRecord, g_LanguageName);
     AppendRecord(image, kAddressRecord, &g_ControllerAddress);
     AppendRecord(image, kLanguageNumberRecord, &g_LanguageNumber);
     AppendRecord(image, kFamilyRecord, &g_DeviceFamily);

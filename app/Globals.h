@@ -11,9 +11,10 @@ inline constexpr BYTE kFamilyMor = 0x11;
 inline constexpr BYTE kFamilyKelm = 0x22;
 inline constexpr BYTE kHardwareAskFamily = 0x33;
 
+// Text settings hold UTF-8; one Windows-1252 character of a stored field takes up to 3 bytes.
 inline constexpr int kPortNameSize = 24;
-inline constexpr int kLanguageNameSize = 32;
-inline constexpr int kUserIdSize = 33;
+inline constexpr int kLanguageNameSize = 31 * 3 + 1;
+inline constexpr int kUserIdSize = 32 * 3 + 1;
 inline constexpr int kLastModifiedBySize = 44;
 
 class CTextServer;

@@ -1,23 +1,30 @@
 -- Tables of the parameter database. MOR and KELM have their own description,
--- factor, unit and numeric tables; curves and strings are shared.
+-- factor, unit and numeric tables, declared alike; curves and strings are shared.
 CREATE TABLE Param_Description (
     P_Key INTEGER NOT NULL, P_Subkey INTEGER NOT NULL, P_Alias VARCHAR(255) NOT NULL,
     P_DataType INTEGER NOT NULL, P_DataRef INTEGER NOT NULL, P_Text INTEGER NOT NULL,
     P_Activate INTEGER NOT NULL, P_Bit INTEGER NOT NULL, P_Dirty INTEGER NOT NULL, P_Size INTEGER NOT NULL);
-CREATE TABLE Param_Description_KELM AS SELECT * FROM Param_Description WHERE 0;
+CREATE TABLE Param_Description_KELM (
+    P_Key INTEGER NOT NULL, P_Subkey INTEGER NOT NULL, P_Alias VARCHAR(255) NOT NULL,
+    P_DataType INTEGER NOT NULL, P_DataRef INTEGER NOT NULL, P_Text INTEGER NOT NULL,
+    P_Activate INTEGER NOT NULL, P_Bit INTEGER NOT NULL, P_Dirty INTEGER NOT NULL, P_Size INTEGER NOT NULL);
 
 CREATE TABLE Param_Factors (
     P_Description INTEGER NOT NULL, P_Desc_Name VARCHAR(255) NOT NULL, P_Unit INTEGER NOT NULL,
     a REAL NOT NULL, b REAL NOT NULL, c REAL NOT NULL, d REAL NOT NULL, e REAL NOT NULL, f REAL NOT NULL);
-CREATE TABLE Param_Factors_KELM AS SELECT * FROM Param_Factors WHERE 0;
+CREATE TABLE Param_Factors_KELM (
+    P_Description INTEGER NOT NULL, P_Desc_Name VARCHAR(255) NOT NULL, P_Unit INTEGER NOT NULL,
+    a REAL NOT NULL, b REAL NOT NULL, c REAL NOT NULL, d REAL NOT NULL, e REAL NOT NULL, f REAL NOT NULL);
 
 CREATE TABLE Param_Unit_049 (P_unit INTEGER NOT NULL, P_unit_Text VARCHAR(255) NOT NULL);
-CREATE TABLE Param_Unit_KELM AS SELECT * FROM Param_Unit_049 WHERE 0;
+CREATE TABLE Param_Unit_KELM (P_unit INTEGER NOT NULL, P_unit_Text VARCHAR(255) NOT NULL);
 
 CREATE TABLE Val_Num (
     Val_Ref INTEGER NOT NULL, Val_Data REAL NOT NULL, Val_Min REAL NOT NULL, Val_Max REAL NOT NULL,
     Val_Format INTEGER NOT NULL, Last_Token INTEGER NOT NULL, Val_Prec INTEGER NOT NULL);
-CREATE TABLE Val_Num_KELM AS SELECT * FROM Val_Num WHERE 0;
+CREATE TABLE Val_Num_KELM (
+    Val_Ref INTEGER NOT NULL, Val_Data REAL NOT NULL, Val_Min REAL NOT NULL, Val_Max REAL NOT NULL,
+    Val_Format INTEGER NOT NULL, Last_Token INTEGER NOT NULL, Val_Prec INTEGER NOT NULL);
 
 CREATE TABLE Val_Kl (
     Val_Ref INTEGER NOT NULL, Val_Entries INTEGER NOT NULL, Val_Dimensions INTEGER NOT NULL,

@@ -90,6 +90,7 @@ BOOL CDescriptionRS::CollectChangedBlocks(std::vector<int>* keys) const {
     return CollectBlocks(keys, true);
 }
 
+// A list without members is all blocks: each top-level row counts, so a full read reads them all.
 BOOL CDescriptionRS::CountLeadingBlocks(int* count) const {
     const auto& rows = list_.Rows();
     const auto member =

@@ -58,7 +58,7 @@ BOOL CDescriptionRS::Load(QSqlDatabase& db) {
     members_.clear();
     const QString sql = "SELECT P_Key, P_Subkey, P_Alias, P_DataType, P_DataRef, P_Text, P_Activate, P_Bit, "
                         "P_Dirty, P_Size FROM [" +
-                        FamilyTable("Param_Description", "Param_Description_KELM") + "] ORDER BY P_Key";
+                        FamilyTable("Param_Description", "Param_Description_KELM") + "] ORDER BY P_Key, rowid";
     return ReadRows(db, sql, [this](const QSqlQuery& q) {
         DescriptionRec rec;
         rec.P_Key = Int(q, 0);

@@ -308,18 +308,16 @@ BOOL CParamPage::OnPageLoad() {
     if (!CanLoad()) {
         return FALSE;
     }
-    ShowLoadCursor(true);
+    BeginLoadCursor(m_table.loadCursor);
     if (!ReadFields()) {
         return FALSE;
     }
-    ShowLoadCursor(false);
+    EndLoadCursor();
     ApplyTexts();
     if (g_LanguageEditMode && !FillLabelTable()) {
         return FALSE;
     }
-    if (m_table.loadCursor == LoadCursor::Ended) {
-        Ui().EndWaitCursor();
-    }
+    EndForeignCursor(m_table.loadCursor);
     ApplyEnableRules();
     BuildRangeTips();
     m_bValuesLoaded = TRUE;
@@ -332,12 +330,13 @@ BOOL CParamPage::ReloadValues() {
         OnReloadUnloaded();
         return TRUE;
     }
-    ShowLoadCursor(true);
+    BeginLoadCursor(m_table.reloadCursor);
     if (!ReadFields()) {
         return FALSE;
     }
-    ShowLoadCursor(false);
+    EndLoadCursor();
     ApplyEnableRules();
+    EndForeignCursor(m_table.reloadCursor);
     m_bValuesLoaded = TRUE;
     return TRUE;
 }
@@ -345,14 +344,14 @@ BOOL CParamPage::ReloadValues() {
 BOOL CParamPage::ReadFields() {
     for (const PageField& field : m_table.fields) {
         if (!ReadField(field)) {
-            ShowLoadCursor(false);
+            EndLoadCursor();
             ShowTextMessage(kTextParameterMissing);
             return FALSE;
         }
         OnFieldRead(field);
     }
     if (!ReadOwnValues()) {
-        ShowLoadCursor(false);
+        EndLoadCursor();
         ShowTextMessage(kTextParameterMissing);
         return FALSE;
     }
@@ -511,7 +510,7 @@ void CParamPage::ShowCurve(const PageField& field) {
             const auto item =
                 GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
             if (!item) {
-                ShowLoadCursor(false);
+                EndLoadCursor();
                 ShowTextMessage(kTextPointMissing);
             }
             ShowEditText(points[i], item.value_or(std::string()));
@@ -664,14 +663,22 @@ void CParamPage::ApplyEnableRules() {
     }
 }
 
-void CParamPage::ShowLoadCursor(bool on) {
-    if (m_table.loadCursor != LoadCursor::Shown || m_loadCursorShown == on) {
-        return;
-    }
-    m_loadCursorShown = on;
-    if (on) {
+void CParamPage::BeginLoadCursor(LoadCursor cursor) {
+    if (cursor == LoadCursor::Shown && !m_loadCursorShown) {
+        m_loadCursorShown = true;
         Ui().BeginWaitCursor();
-    } else {
+    }
+}
+
+void CParamPage::EndLoadCursor() {
+    if (m_loadCursorShown) {
+        m_loadCursorShown = false;
+        Ui().EndWaitCursor();
+    }
+}
+
+void CParamPage::EndForeignCursor(LoadCursor cursor) {
+    if (cursor == LoadCursor::Ended) {
         Ui().EndWaitCursor();
     }
 }

@@ -166,8 +166,12 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     QString BuildRangeText(RangeSource range) const;
     BOOL ReportLineText(const ReportLine& line, std::string* out) const;
     BOOL ReportUnitText(const ReportLine& line, std::string* unit) const;
-    // The wait cursor of a page whose table shows it while reading.
-    void ShowLoadCursor(bool on);
+    // Begins the wait cursor of a load or reload that shows it while reading.
+    void BeginLoadCursor(LoadCursor cursor);
+    // Takes down the cursor BeginLoadCursor began, if it is on.
+    void EndLoadCursor();
+    // The end of a successful load or reload that ends a wait cursor begun elsewhere.
+    static void EndForeignCursor(LoadCursor cursor);
     BOOL FlagState(int box, BOOL* set) const;
     // The decimals of an edit's number or curve axis.
     int EditDecimals(int edit) const;

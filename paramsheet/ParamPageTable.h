@@ -146,8 +146,8 @@ struct ReportLine {
     const char* labelGap = "\t"; // CurveRow: between the label and the points
 };
 
-// The wait cursor of the load and the reload: none; shown while the values are read (and taken
-// down before any message); or only ended at the end of a load, as one begun elsewhere.
+// The wait cursor of a load or a reload: none; shown while the values are read (and taken down
+// before any message); or only ended when it has succeeded, as one begun elsewhere.
 enum class LoadCursor { None, Shown, Ended };
 
 struct PageTable {
@@ -169,4 +169,5 @@ struct PageTable {
     std::vector<ReportLine> report{};
     int reportBreaks = 2; // line ends before the closing stars
     LoadCursor loadCursor = LoadCursor::None;
+    LoadCursor reloadCursor = LoadCursor::None;
 };

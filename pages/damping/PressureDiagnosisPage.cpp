@@ -211,6 +211,7 @@ const PageTable& PressureDiagnosisPageTable() {
             },
         .reportBreaks = 4,
         .loadCursor = LoadCursor::Shown,
+        .reloadCursor = LoadCursor::Shown,
     };
     return table;
 }

@@ -196,6 +196,7 @@ const PageTable& Angles1PageTable() {
                 {LineKind::Flag, 11808, 1711},
                 {LineKind::Flag, 11810, 1714},
             },
+        .loadCursor = LoadCursor::Shown,
     };
     return table;
 }

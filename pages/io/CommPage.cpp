@@ -69,8 +69,8 @@ const PageTable& CommPageTable() {
                   {1873, 11760},
                   {1874, 10741},
                   {1875, 10742}},
-        // Both time cycles show the unit of the CAN-1 cycle, both curve rows that of the X axis.
-        .units = {{1579, {1122}}, {1580, {1122}}, {1876, {161, 0}}, {1877, {161, 0}}},
+        // Each time cycle shows its own unit, both curve rows that of the X axis.
+        .units = {{1579, {1122}}, {1580, {1127}}, {1876, {161, 0}}, {1877, {161, 0}}},
         .labelTable = {{1335, 11604},
                        {1337, 11855},
                        {1338, 11856},
@@ -120,6 +120,8 @@ const PageTable& CommPageTable() {
                 {LineKind::Break},
                 {LineKind::Value, 11696, 1415},
             },
+        .loadCursor = LoadCursor::Ended,
+        .reloadCursor = LoadCursor::Ended,
     };
     return table;
 }

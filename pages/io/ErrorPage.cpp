@@ -6,6 +6,7 @@
 #include "ParamDatabase.h"
 #include "TextServer.h"
 #include "UiServices.h"
+#include "WaitCursor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -89,14 +90,6 @@ std::string LoadText(UINT id) {
     return g_pTextServer->LoadText(id);
 }
 
-class WaitCursor {
-  public:
-    WaitCursor() { Ui().BeginWaitCursor(); }
-    ~WaitCursor() { Ui().EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // The bits of a mask that the page's boxes show.
 long long BoxBits(int mask) {
     long long bits = 0;
@@ -166,7 +159,7 @@ const PageTable& ErrorPageTable() {
                    MaskField(kReplaceMask), NumberField(5), MaskField(kHandlingMask)},
         .storeOrder = {},
         .texts = {{1626, 11863}, {1627, 11864}, {1631, 11865}, {1632, 11868}, {1613, 10330}, {1603, 10331}},
-        .units = {{1629, {kFirstBase}}, {1630, {kFirstBase}}, {1638, {kFirstBase}}},
+        .units = {{1629, {kFirstBase}}, {1630, {kFirstBase + 1}}, {1638, {kFirstBase + 2}}},
         .labelTable = {{1626, 11863},
                        {1627, 11864},
                        {1631, 11865},

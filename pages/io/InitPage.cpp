@@ -102,6 +102,7 @@ const PageTable& InitPageTable() {
                 {LineKind::CurveRow, 0, 0, kDegrees, 61, 1},
             },
         .reportBreaks = 4,
+        .loadCursor = LoadCursor::Ended,
     };
     return table;
 }

@@ -130,6 +130,7 @@ const PageTable& LABPageTable() {
                 {LineKind::Flag, 11816, kSpeedSignalTest},
                 {LineKind::Flag, 11806, kServiceBrakeTest},
             },
+        .loadCursor = LoadCursor::Ended,
     };
     return table;
 }

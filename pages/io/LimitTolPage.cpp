@@ -130,6 +130,7 @@ const PageTable& LimitTolPageTable() {
                 {LineKind::Value, 11609, 1412, kSeconds},
                 {LineKind::Value, 11692, 1366},
             },
+        .loadCursor = LoadCursor::Ended,
     };
     return table;
 }

@@ -78,6 +78,7 @@ const PageTable& OutputPageTable() {
                 {LineKind::CurveRow, 10298, 0, kDegrees, 62, 1, " "},
             },
         .reportBreaks = 3,
+        .loadCursor = LoadCursor::Ended,
     };
     return table;
 }

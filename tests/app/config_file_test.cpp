@@ -263,6 +263,48 @@ TEST_F(ConfigFileTest, PortNameKeepsAtMost23CharactersAndIsTerminated) {
     EXPECT_EQ(std::string(g_PortName), std::string(23, 'P'));
 }
 
+// Text records hold Windows-1252, and nothing of an earlier, longer value survives behind the
+// terminator.
+TEST_F(ConfigFileTest, TextRecordsAreWindows1252AndZeroPadded) {
+    std::strcpy(g_LanguageName, "English (UK)");
+    std::strcpy(g_LanguageName, "Fran\u00E7ais");
+    std::strcpy(g_UserId, "M\u00FCller \u20AC");
+    std::memset(g_PortName, 'x', sizeof g_PortName);
+    std::strcpy(g_PortName, "COM2");
+
+    const std::vector<BYTE> image = BuildConfigImage(0);
+
+    auto record = [&](int index, std::size_t size) {
+        return std::string(image.begin() + kRecordStart[index] + 4, image.begin() + kRecordStart[index] + 4 + size);
+    };
+    EXPECT_EQ(record(0, 24), std::string("COM2") + std::string(20, '\0'));
+    EXPECT_EQ(record(2, 32), std::string("M\xFCller \x80") + std::string(24, '\0'));
+    EXPECT_EQ(record(3, 31), std::string("Fran\xE7" "ais") + std::string(23, '\0'));
+}
+
+// A name that fills its record with characters outside ASCII reads back whole, and what it
+// stores is the same bytes again.
+TEST_F(ConfigFileTest, AccentedTextsFillingTheirRecordsReadBackWhole) {
+    std::string language;
+    std::string user;
+    for (int i = 0; i < 31; ++i) {
+        language += "\u00E9";
+    }
+    for (int i = 0; i < 32; ++i) {
+        user += "\u20AC";
+    }
+    std::strcpy(g_LanguageName, language.c_str());
+    std::strcpy(g_UserId, user.c_str());
+    const std::vector<BYTE> image = BuildConfigImage(0);
+    ResetGlobals();
+
+    ASSERT_TRUE(ParseConfigFile(image.data(), static_cast<unsigned>(image.size())));
+
+    EXPECT_EQ(std::string(g_LanguageName), language);
+    EXPECT_EQ(std::string(g_UserId), user);
+    EXPECT_EQ(BuildConfigImage(0), image);
+}
+
 TEST_F(ConfigFileTest, UnknownFamilyByteCountsAsMor) {
     for (BYTE stored : {BYTE{0x00}, BYTE{0x12}, BYTE{0x33}, BYTE{0xFF}}) {
         g_DeviceFamily = kFamilyKelm;

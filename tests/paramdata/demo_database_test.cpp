@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,6 +92,23 @@ TEST_F(DemoTables, KeysAndValueReferencesAreUniqueAndAliasesFit) {
     };
     for (const char* sql : checks) {
         EXPECT_EQ(Count(sql), 0) << sql;
+    }
+}
+
+// Each KELM table is declared as its MOR table: the same columns, types and NOT NULL.
+TEST_F(DemoTables, KelmTablesAreDeclaredLikeTheirMorTables) {
+    const std::pair<std::string, std::string> pairs[] = {{"Param_Description", "Param_Description_KELM"},
+                                                         {"Param_Factors", "Param_Factors_KELM"},
+                                                         {"Param_Unit_049", "Param_Unit_KELM"},
+                                                         {"Val_Num", "Val_Num_KELM"}};
+    for (const auto& [mor, kelm] : pairs) {
+        const std::string nullable = "SELECT count(*) FROM pragma_table_info('" + kelm + "') WHERE \"notnull\" = 0";
+        const std::string differing = "SELECT (SELECT count(*) FROM pragma_table_info('" + mor +
+                                      "')) + (SELECT count(*) FROM pragma_table_info('" + kelm +
+                                      "')) - 2 * (SELECT count(*) FROM pragma_table_info('" + mor +
+                                      "') JOIN pragma_table_info('" + kelm + "') USING (cid, name, type, \"notnull\"))";
+        EXPECT_EQ(Count(nullable.c_str()), 0) << kelm;
+        EXPECT_EQ(Count(differing.c_str()), 0) << kelm;
     }
 }
 

@@ -131,6 +131,8 @@ TEST_F(BrokenDatabase, EmptyTableLoadsAsAnEmptyList) {
 TEST_F(BrokenDatabase, TheChangedColumnOfTheTableIsIgnoredAndTheFirstDuplicateWins) {
     Change("UPDATE Param_Description SET P_Dirty = 1");
     Change("INSERT INTO Val_String VALUES (1, 8, 'second')");
+    Change("INSERT INTO Param_Description SELECT P_Key, P_Subkey, 'Second', P_DataType, P_DataRef, P_Text, "
+           "P_Activate, P_Bit, P_Dirty, P_Size FROM Param_Description WHERE P_Key = 3");
     CParamDatabase database;
     ASSERT_TRUE(database.Open(SqliteConnectString(file_.string())));
     std::vector<int> changed;
@@ -138,6 +140,7 @@ TEST_F(BrokenDatabase, TheChangedColumnOfTheTableIsIgnoredAndTheFirstDuplicateWi
     DescriptionRec description;
     ASSERT_TRUE(database.GetDescription(&description, 3));
     EXPECT_EQ(description.P_Dirty, 0);
+    EXPECT_STRNE(description.P_Alias, "Second");
     std::string text;
     ASSERT_TRUE(database.GetStringValue(83, &text));
     EXPECT_EQ(text, "MOR2.10");
