@@ -21,6 +21,7 @@
 #include "PropertyPage.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -173,6 +174,10 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     int EditDecimals(int edit) const;
     // The edit holds a complete number in its field's form.
     bool HoldsNumber(int edit) const;
+    // The value of an edit's parameter or curve point as stored; nothing for a missing point.
+    std::optional<double> StoredValue(int edit) const;
+    // The edit as the checks see it.
+    FieldEntry Entry(int edit) const;
     BOOL CurveRowText(const ReportLine& line, std::string* text) const;
 
     const PageTable& m_table;
