@@ -71,7 +71,7 @@ bool RelationHolds(double value, Relation relation, double other) {
 }
 
 bool FieldPasses(const FieldEntry& field, double minimum, double maximum, std::span<const OrderEntry> orders) {
-    if (!field.editable) {
+    if (!field.editable && !field.touched) {
         return true;
     }
     if (field.touched && (!field.value || *field.value < minimum || *field.value > maximum)) {

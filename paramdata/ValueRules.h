@@ -37,9 +37,9 @@ struct OrderEntry {
     FieldEntry other;
 };
 
-// The field passes when the user cannot type into it; otherwise a typed value must be a number
-// within [minimum, maximum] and keep each order whose pair holds a typed value. An order never
-// refuses because the other field fails its own check. An untouched field passes the range.
+// An untouched field passes when the user cannot type into it, and passes the range always. A typed
+// value must be a number within [minimum, maximum]. Each order applies once either field of its
+// pair was typed, and never refuses because the other field fails its own check.
 bool FieldPasses(const FieldEntry& field, double minimum, double maximum, std::span<const OrderEntry> orders);
 
 // ---- shown and printed texts

@@ -762,12 +762,13 @@ std::optional<double> CParamPage::StoredValue(int id) const {
     return value == m_values.end() ? std::nullopt : std::optional<double>(value->second.Val_Data);
 }
 
-// An untouched edit holds its stored value; an empty one counts as typed, so that it must be filled.
+// An untouched edit holds its stored value; an empty one the user can type into counts as typed, so
+// that it must be filled.
 FieldEntry CParamPage::Entry(int id) const {
     const QLineEdit* edit = Edit(id);
     FieldEntry entry;
-    entry.touched = !IsUntouched(id) || (edit && edit->text().isEmpty());
     entry.editable = edit && edit->isEnabled() && !edit->isReadOnly();
+    entry.touched = !IsUntouched(id) || (entry.editable && edit->text().isEmpty());
     if (!entry.touched) {
         entry.value = StoredValue(id);
     } else if (HoldsNumber(id)) {

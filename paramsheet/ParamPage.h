@@ -143,6 +143,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     // the controls once loaded, else from the parameter database (a missing parameter: message 10070).
     BOOL ValueText(int control, std::string* text) const;
     BOOL AxisTexts(int key, int axis, std::vector<std::string>* texts) const;
+    // The unit a printout line ends with: its text, or its parameter's or curve axis's own unit.
+    BOOL ReportUnitText(const ReportLine& line, std::string* unit) const;
 
     void CreateControls() override;
     BOOL OnInitDialog() override;
@@ -166,7 +168,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool FromControls() const;
     QString BuildRangeText(RangeSource range) const;
     BOOL ReportLineText(const ReportLine& line, std::string* out) const;
-    BOOL ReportUnitText(const ReportLine& line, std::string* unit) const;
     // The wait cursor of a page whose table shows it while reading.
     void ShowLoadCursor(bool on);
     BOOL FlagState(int box, BOOL* set) const;
