@@ -182,10 +182,14 @@ const char* CAngleInitKelmDlg::PackCalibration(BYTE* image, int* length) {
     const BOOL includeAngles = g_IncludeAngleInit;
     g_IncludeAngleInit = TRUE;
     const char* failure = nullptr;
+    std::vector<std::string> messages;
     if (!SetCalibrationParameters()) {
         failure = kTextModifyFailed;
-    } else if (!g_ParamDatabase.PackKelmParameters(image, kImageBufferSize, length)) {
+    } else if (!g_ParamDatabase.PackKelmParameters(image, kImageBufferSize, length, &messages)) {
         failure = kTextPackFailed;
+    }
+    for (const std::string& message : messages) {
+        Ui().MessageBox(message, MsgButtons::Ok, MsgIcon::Error);
     }
     g_IncludeAngleInit = includeAngles;
     return failure;

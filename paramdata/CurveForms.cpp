@@ -14,8 +14,6 @@ constexpr std::size_t kLastFieldLimit = 20;   // a last field without ';' must b
 constexpr int kMapHeaderBytes = 4;
 constexpr int kCurveHeaderBytes = 2;
 constexpr int kUnpackedMapRows = 2; // a map answer always holds two Y points
-// Points travel as unsigned 16-bit values; the reader takes them so.
-constexpr WireType kPointType{2, false};
 
 // The fields of a list as the packer takes them, at most `count`.
 std::optional<std::vector<std::string_view>> PackedFields(std::string_view list, int count) {
@@ -42,10 +40,10 @@ std::optional<std::vector<std::string_view>> PackedFields(std::string_view list,
 }
 
 bool PutWord(BYTE* buffer, int bufferSize, int* pos, std::int64_t value) {
-    if (*pos < 0 || *pos + 2 > bufferSize || !FitsWireType(value, kPointType)) {
+    if (*pos < 0 || *pos + 2 > bufferSize || !FitsWireType(value, kPointWireType)) {
         return false;
     }
-    WriteWireNumber(buffer + *pos, value, kPointType, false);
+    WriteWireNumber(buffer + *pos, value, kPointWireType, false);
     *pos += 2;
     return true;
 }
@@ -70,8 +68,8 @@ bool PackAxis(std::string_view list, int count, const FactorRec& factors, BYTE* 
 std::string ReadAxis(const BYTE* data, int offset, int count, const FactorRec& factors, int decimals) {
     std::string list;
     for (int i = 0; i < count; ++i) {
-        const std::int64_t raw = ReadWireNumber(data + offset + 2 * i, kPointType, false);
-        list += ReadBackText(factors, raw, decimals, kPointType, true) + ";";
+        const std::int64_t raw = ReadWireNumber(data + offset + 2 * i, kPointWireType, false);
+        list += ReadBackText(factors, raw, decimals) + ";";
     }
     return list;
 }
@@ -88,11 +86,6 @@ std::optional<BracedPiece> FindPiece(std::string_view text, std::size_t from, st
         return std::nullopt;
     }
     return BracedPiece{close + 1, text.substr(open + 1, close - open - 1)};
-}
-
-bool PointPacks(std::string_view field, const FactorRec& factors) {
-    const auto raw = FactorPhysicalToRaw(factors, ParseNumber(field));
-    return field.size() <= kPackedFieldLimit && raw && FitsWireType(*raw, kPointType);
 }
 
 int CountPoints(std::string_view list) {

@@ -2,17 +2,11 @@
 // The text and byte forms of curves and maps: point lists, the curve text of parameter files and
 // the values inside MOR parameter blocks.
 #include "ParamRecords.h"
+#include "ValueRules.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-// What the controller's block takes: the characters of a point list and of one of its fields.
-inline constexpr std::size_t kPackedListLimit = 255;
-inline constexpr std::size_t kPackedFieldLimit = 31;
-
-// TRUE when the packer writes field as one point: it is short enough and its raw value fits.
-bool PointPacks(std::string_view field, const FactorRec& factors);
 
 // The braced piece of text from `from` on: position after its '}' and its inner text.
 struct BracedPiece {

@@ -4,7 +4,7 @@
 #include "ParamConversion.h"
 #include "ParamDatabase.h"
 #include "PendingValues.h"
-#include "UiServices.h"
+#include "ValueRules.h"
 
 #include <algorithm>
 #include <vector>
@@ -79,7 +79,8 @@ BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, PendingValu
             return FALSE;
         }
         const std::int64_t raw = ReadWireNumber(image.data() + pos, type, true);
-        pending->numbers[description->P_DataRef] = ParseNumber(ReadBackText(factors, raw, number.Val_Prec, type, false));
+        // Kept as read: the text that packs back to the same raw value.
+        pending->numbers[description->P_DataRef] = ParseNumber(ReadBackText(factors, raw, number.Val_Prec));
         pos += type.bytes;
     }
     return TRUE;
@@ -117,7 +118,8 @@ BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength
     return TRUE;
 }
 
-BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* length) const {
+BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* length,
+                                        std::vector<std::string>* messages) const {
     if (!length) {
         return FALSE;
     }
@@ -136,11 +138,11 @@ BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* lengt
         }
         const WireType type = KelmWireType(description->P_DataType);
         if (type.bytes == 0) {
-            Ui().MessageBox(kTypeNotSupportedText, MsgButtons::Ok, MsgIcon::Error);
-            return FALSE;
+            messages->push_back(kTypeNotSupportedText);
+            continue;
         }
         if (pos + type.bytes > capacity) {
-            Ui().MessageBox(kImageTooLongText, MsgButtons::Ok, MsgIcon::Error);
+            messages->push_back(kImageTooLongText);
             return FALSE;
         }
         const int angle = key - kFirstAngleKey;

@@ -123,7 +123,8 @@ BOOL CParamDatabase::DecodeBlockMember(const DescriptionRec& member, const BYTE*
         return FALSE;
     }
     const std::int64_t raw = ReadWireNumber(answer + *pos, type, false);
-    pending->numbers[ref] = ParseNumber(ReadBackText(factors, raw, number.Val_Prec, type, false));
+    // Kept as read: the text that packs back to the same raw value.
+    pending->numbers[ref] = ParseNumber(ReadBackText(factors, raw, number.Val_Prec));
     *pos += type.bytes;
     return TRUE;
 }

@@ -23,11 +23,11 @@ std::optional<std::int64_t> FactorPhysicalToRaw(const FactorRec& factors, double
     return PhysicalToRawExact(Coefficients(factors), physical);
 }
 
-std::string ReadBackText(const FactorRec& factors, std::int64_t raw, int decimals, WireType type, bool sameRaw) {
+std::string ReadBackText(const FactorRec& factors, std::int64_t raw, int decimals) {
     const double physical = FactorRawToPhysical(factors, static_cast<double>(raw));
     const auto packs = [&](const std::string& text) {
         const auto back = FactorPhysicalToRaw(factors, ParseNumber(text));
-        return back && (sameRaw ? *back == raw : FitsWireType(*back, type));
+        return back && *back == raw;
     };
     const std::string shown = FormatFixed(physical, decimals);
     if (packs(shown)) {

@@ -28,9 +28,9 @@ WireType KelmWireType(BYTE dataType);
 bool FitsWireType(std::int64_t raw, WireType type);
 
 // The physical value of a raw controller value as text with decimals. When that text would not
-// pack back into type (sameRaw: not to raw itself), the fewest further decimals that do; the text
-// with decimals when none do.
-std::string ReadBackText(const FactorRec& factors, std::int64_t raw, int decimals, WireType type, bool sameRaw);
+// pack back to raw itself, the fewest further decimals that do; the text with decimals when none do.
+// A value read is kept so: a write of it sends the raw value that was read.
+std::string ReadBackText(const FactorRec& factors, std::int64_t raw, int decimals);
 
 // The integer of type in bytes, low byte first or high byte first.
 std::int64_t ReadWireNumber(const BYTE* bytes, WireType type, bool bigEndian);

@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "ParamConversion.h"
+#include "ValueRules.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -140,7 +141,7 @@ BOOL CParamDatabase::GetNumValue(int key, NumValueRec* value, std::string* text)
         if (copy.Assigned == 0) {
             copy.Val_Data = copy.Val_Min;
         }
-        *text = FormatFixed(copy.Val_Data, copy.Val_Prec);
+        *text = ShownNumberText(copy.Val_Data, copy.Val_Prec);
     }
     *value = copy;
     return TRUE;

@@ -103,9 +103,11 @@ class CParamDatabase {
     // KELM parameter image: frames as collected (answer frame i at offset 11 i), receivedLength
     // bytes of them; the image is bytes 5 to 9 of the first frameCount frames.
     BOOL UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount);
-    // Builds the image of the parameters the controller version takes. FALSE before an image was
-    // read, when a row is missing, a value does not fit or the image would not fit.
-    BOOL PackKelmParameters(BYTE* buffer, int bufferSize, int* length) const;
+    // Builds the image of the parameters the controller version takes. A parameter of a type the
+    // image has no bytes for is left out and its message added to messages; so is the message of an
+    // image that would not fit. FALSE before an image was read, when a row is missing, a value does
+    // not fit or the image would not fit.
+    BOOL PackKelmParameters(BYTE* buffer, int bufferSize, int* length, std::vector<std::string>* messages) const;
     WORD GetImageSum() const { return imageSum_; }
     WORD GetImageSumWithoutAngles() const { return imageSumWithoutAngles_; }
     // Angle word 0..5 of the last image read (image bytes 4 + 2 index, high byte first).

@@ -12,6 +12,7 @@
 #include "StringTable.h"
 #include "TextServer.h"
 #include "UiServices.h"
+#include "ValueRules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,6 +34,7 @@ constexpr std::size_t kMaxNumberBraces = 32;
 constexpr int kFirstOldKeyCorrected = 2460; // keys above, and below 4000, of files without hardware line
 constexpr int kLastOldKeyCorrected = 4000;
 constexpr int kFlagWordBits = 63; // bits of a flag word the reader sets or clears
+constexpr char kFileTooLongText[] = "The file or one of its lines would be longer than a parameter file may be.";
 
 // Unit labels by text id.
 constexpr UINT kUnitLabelBase = 12499;
@@ -67,6 +69,25 @@ std::size_t SkipLineBreak(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+// A name in round brackets where it has braces: the reader looks for the value in the first braces.
+std::string NameWithoutBraces(std::string name) {
+    std::replace(name.begin(), name.end(), '{', '(');
+    std::replace(name.begin(), name.end(), '}', ')');
+    return name;
+}
+
+// TRUE when a line of text is longer than the reader takes.
+bool HasOverlongLine(std::string_view text) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        if (end - start > kMaxLineLength) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     return first == std::string_view::npos ? std::string_view{}
@@ -94,23 +115,23 @@ bool IsFlagWord(const CDescriptionRS& descriptions, int key) {
 
 // TRUE when the packer of the current family writes value with its data type, or never packs that type.
 bool NumberPacks(BYTE dataType, const FactorRec& factors, double value) {
-    const WireType type = g_DeviceFamily == kFamilyKelm ? KelmWireType(dataType) : MorWireType(dataType);
-    const auto raw = FactorPhysicalToRaw(factors, value);
-    return type.bytes == 0 || (raw && FitsWireType(*raw, type));
+    const WireType type = FamilyWireType(dataType, g_DeviceFamily == kFamilyKelm);
+    return type.bytes == 0 || ValueFitsWire(value, factors, type);
 }
 
-// The first field of a point list that is no number within [min, max] or that the packer cannot
-// write, or the whole list when it is too long to pack or text follows its last ';'. *count: its
-// fields.
+// The first field of a point list that is no number or that the packer cannot write, or the whole
+// list when it is too long to pack or text follows its last ';'. *count: its fields; *outside: set
+// when a field lies outside [min, max].
 std::optional<std::string_view> BadPoint(std::string_view list, double min, double max, const FactorRec& factors,
-                                         int* count) {
+                                         int* count, bool* outside) {
     std::size_t start = 0;
     for (std::size_t end; (end = list.find(';', start)) != std::string_view::npos; start = end + 1) {
         const std::string_view field = list.substr(start, end - start);
         const auto value = ParseWholeNumber(field);
-        if (!value || *value < min || *value > max || !PointPacks(field, factors)) {
+        if (!value || !PointFitsWire(field, factors)) {
             return field;
         }
+        *outside = *outside || *value < min || *value > max;
         ++*count;
     }
     if (list.size() > kPackedListLimit || start != list.size()) {
@@ -135,9 +156,9 @@ BOOL CParamDatabase::AppendParameterLine(const DescriptionRec& d, std::size_t po
     const bool mor = g_DeviceFamily != kFamilyKelm;
     std::string line = "{" + std::to_string(d.P_Key) + "}  ";
     if (const UINT group = ErrorGroupTextId(d.P_Key); group != 0) {
-        line += ProgramText(group) + " ";
+        line += NameWithoutBraces(ProgramText(group)) + " ";
     }
-    line += ProgramText(ParameterNameTextId(d.P_Key, d.P_Text, position, mor));
+    line += NameWithoutBraces(ProgramText(ParameterNameTextId(d.P_Key, d.P_Text, position, mor)));
     BYTE unit = 0;
     std::string unitText;
     switch (d.P_DataType) {
@@ -240,7 +261,13 @@ BOOL CParamDatabase::SaveParameterFile(const std::string& path, BOOL scramble, c
         ShowText(errorText, progress);
         return FALSE;
     }
-    if (ReplaceFile(path, EncodeParameterFile(text, scramble))) {
+    // A file the reader would refuse is not written.
+    const std::vector<BYTE> bytes = EncodeParameterFile(text, scramble);
+    if (bytes.size() > kMaxFileBytes || HasOverlongLine(text)) {
+        ShowMessage(ProgramText(kTextCreateFileError) + "\r\n" + kFileTooLongText, progress);
+        return FALSE;
+    }
+    if (ReplaceFile(path, bytes)) {
         ShowText(kTextCreateFileError, progress);
         return FALSE;
     }
@@ -262,11 +289,14 @@ BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view r
         return FALSE;
     }
     const auto value = ParseWholeNumber(text);
-    if (!value || *value < number.Val_Min || *value > number.Val_Max || !NumberPacks(d.P_DataType, factors, *value) ||
+    if (!value || !NumberPacks(d.P_DataType, factors, *value) ||
         (IsFlagWord(*descriptions_, d.P_Key) && !FlagBits(*value))) {
         return FALSE;
     }
     pending->numbers[d.P_DataRef] = *value;
+    if (*value < number.Val_Min || *value > number.Val_Max) {
+        pending->outsideLimits.push_back(*refusal);
+    }
     return TRUE;
 }
 
@@ -292,12 +322,13 @@ BOOL CParamDatabase::ParseCurveLine(const DescriptionRec& d, std::string_view re
     int x = 0;
     int y = 0;
     int z = 0;
-    auto bad = BadPoint(lists->x, curve.Val_Min_X, curve.Val_Max_X, factors[0], &x);
+    bool outside = false;
+    auto bad = BadPoint(lists->x, curve.Val_Min_X, curve.Val_Max_X, factors[0], &x, &outside);
     if (!bad) {
-        bad = BadPoint(lists->y, curve.Val_Min_Y, curve.Val_Max_Y, factors[1], &y);
+        bad = BadPoint(lists->y, curve.Val_Min_Y, curve.Val_Max_Y, factors[1], &y, &outside);
     }
     if (!bad && isMap) {
-        bad = BadPoint(lists->z, curve.Val_Min_Z, curve.Val_Max_Z, factors[2], &z);
+        bad = BadPoint(lists->z, curve.Val_Min_Z, curve.Val_Max_Z, factors[2], &z, &outside);
     }
     if (bad) {
         refusal->value = *bad;
@@ -307,6 +338,9 @@ BOOL CParamDatabase::ParseCurveLine(const DescriptionRec& d, std::string_view re
         return FALSE;
     }
     pending->curves[d.P_DataRef] = {lists->x, lists->y, lists->z};
+    if (outside) {
+        pending->outsideLimits.push_back(*refusal);
+    }
     return TRUE;
 }
 
@@ -363,10 +397,8 @@ BOOL CParamDatabase::ParseParameterLine(std::string_view line, BOOL oldKeys, Pen
         }
         const std::string text(rest.substr(label + std::string_view(kDataLabel).size()));
         refusal->value = text;
-        if (Utf8ToCp1252(text).size() > maxLength) {
-            return FALSE;
-        }
-        pending->strings[d->P_DataRef] = text;
+        // Cut to the field, as the packer writes it.
+        pending->strings[d->P_DataRef] = Cp1252ToUtf8(Utf8ToCp1252(text).substr(0, maxLength));
         pending->clearedOwners.insert(owner);
         return TRUE;
     }
@@ -410,10 +442,14 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
     }
     while (start != std::string::npos) {
         const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::size_t outside = pending->outsideLimits.size();
         if (!ParseParameterLine(std::string_view(text).substr(start, end - start), !hasHardwareLine, pending,
                                 refusal)) {
             refusal->line = LineNumberAt(text, start);
             return FALSE;
+        }
+        if (pending->outsideLimits.size() > outside) {
+            pending->outsideLimits.back().line = LineNumberAt(text, start);
         }
         start = end < text.size() ? text.find('{', SkipLineBreak(text, end)) : std::string::npos;
         if (start != std::string::npos && progress) {
@@ -444,5 +480,12 @@ BOOL CParamDatabase::LoadParameterFile(const std::string& path, const FileProgre
     }
     StorePending(pending);
     SetParametersRead(TRUE);
+    if (!pending.outsideLimits.empty()) {
+        std::string lines = kOutsideLimitsText;
+        for (const ParameterFileRefusal& line : pending.outsideLimits) {
+            lines = ParameterFileRefusalText(lines, line);
+        }
+        ShowMessage(lines, progress);
+    }
     return TRUE;
 }

@@ -18,6 +18,8 @@ inline constexpr UINT kTextRecordsetError = 10060; // "Error code: 47 ... Error 
 inline constexpr UINT kTextCreateFileError = 10063; // "Error code: 48 ... Error creating export file ..."
 inline constexpr UINT kTextFileFormatError = 10064; // "Error code: 49 ... Invalid Format of Parameter Inputfile!"
 inline constexpr UINT kTextWrongHardware = 10109;   // "The selected Parameterfile is not valid for ..."
+// Told once after a load, followed by the lines whose values lie outside the database's limits.
+inline constexpr char kOutsideLimitsText[] = "Loaded as saved, outside the limits of the database:";
 
 // Why a file was refused: the message and, for a parameter line, where it stands in the file
 // (from 1), the key it names and the value that was refused.

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "ParamDatabase.h"
 #include "TextServer.h"
+#include "ValueRules.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -237,7 +238,7 @@ void CGeneralIIIPage::ShowSet(int jointType) {
             const std::vector<int>& ids = *kRows[kind][axis];
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 const auto item =
-                    GetListItem(axis == 0 ? lists.x : lists.y, static_cast<int>(i), kRowDecimals[kind][axis]);
+                    ShownPointText(axis == 0 ? lists.x : lists.y, static_cast<int>(i), kRowDecimals[kind][axis]);
                 if (!item) {
                     ShowTextMessage(kTextPointMissing);
                 }
@@ -343,8 +344,8 @@ BOOL CGeneralIIIPage::AppendReport(std::string& text) {
                     continue;
                 }
                 const auto item =
-                    GetListItem(axis == 0 ? curve.Val_Data_Dim1 : curve.Val_Data_Dim2, static_cast<int>(i),
-                                axis == 0 ? curve.Val_PrecX : curve.Val_PrecY);
+                    ShownPointText(axis == 0 ? curve.Val_Data_Dim1 : curve.Val_Data_Dim2, static_cast<int>(i),
+                                   axis == 0 ? curve.Val_PrecX : curve.Val_PrecY);
                 if (!item) {
                     ShowTextMessage(kTextPointMissing);
                 }

@@ -1,10 +1,9 @@
 #include "KelmEditChecks.h"
 
 #include "ParamConversion.h"
+#include "ValueRules.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -85,7 +84,7 @@ int WholeValue(double value) {
 }
 
 std::string EditValueText(const NumValueRec& record) {
-    return FormatFixed(record.Val_Data, record.Val_Prec);
+    return ShownNumberText(record.Val_Data, record.Val_Prec);
 }
 
 double ShownValue(const NumValueRec& record) {
@@ -93,26 +92,7 @@ double ShownValue(const NumValueRec& record) {
 }
 
 std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& record) {
-    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-        if (text.starts_with('-')) {
-            return std::nullopt;
-        }
-    }
-    double value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || end != last || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return RoundToShownDecimals(value, record.Val_Prec);
+    return ReadTypedNumber(text, record.Val_Prec, record.Val_Min < 0);
 }
 
 BOOL IsWithinRange(double value, const NumValueRec& record) {

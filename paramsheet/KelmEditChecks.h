@@ -17,8 +17,8 @@ std::string EditValueText(const NumValueRec& record);
 // The value the number dialog shows, as a number.
 double ShownValue(const NumValueRec& record);
 
-// The typed text read as a decimal number (blanks around it allowed) and rounded to the record's
-// decimals; nothing when the text is not a number.
+// The typed text read as pages read it, with the record's decimals and a '-' only where its range
+// reaches below 0; nothing when the text is no such number.
 std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& record);
 
 // TRUE when value lies within the record's minimum and maximum.

@@ -252,7 +252,12 @@ void CKelmParameterDlg::OnReadFromController() {
 void CKelmParameterDlg::OnWriteToController() {
     BYTE image[kPackBufferSize] = {};
     int length = 0;
-    if (!g_ParamDatabase.PackKelmParameters(image, kPackBufferSize, &length)) {
+    std::vector<std::string> messages;
+    const BOOL packed = g_ParamDatabase.PackKelmParameters(image, kPackBufferSize, &length, &messages);
+    for (const std::string& message : messages) {
+        Ui().MessageBox(message, MsgButtons::Ok, MsgIcon::Error);
+    }
+    if (!packed) {
         Ui().MessageBox(kPackFailedText);
         return;
     }

@@ -8,6 +8,7 @@
 #include "ParamDatabase.h"
 #include "TextServer.h"
 #include "UiServices.h"
+#include "ValueRules.h"
 #include "WindowHandle.h"
 
 #include <QCheckBox>
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kStarLine = 76;
 constexpr int kRangeNumberSize = 31;
-constexpr int kReportPointSize = 16;
 constexpr WORD kFlagWordMask = 0xFFFF;
 constexpr unsigned long kLargestIdentifier = 0xFFFFFFFF;
 
@@ -47,21 +47,7 @@ std::string IdentifierText(double value) {
 
 // The text of a number field: an identifier in hexadecimal, else in the parameter's decimals.
 std::string NumberText(FieldKind kind, double value, int decimals) {
-    return kind == FieldKind::Identifier ? IdentifierText(value) : FormatFixed(value, decimals);
-}
-
-bool Holds(double value, Relation relation, double other) {
-    switch (relation) {
-    case Relation::Less:
-        return value < other;
-    case Relation::LessEqual:
-        return value <= other;
-    case Relation::Greater:
-        return value > other;
-    case Relation::GreaterEqual:
-        return value >= other;
-    }
-    return false;
+    return kind == FieldKind::Identifier ? IdentifierText(value) : ShownNumberText(value, decimals);
 }
 
 const std::string& AxisList(const CurveRec& curve, int axis) {
@@ -108,39 +94,10 @@ bool FindPoint(const PageField& field, int edit, int* axis, int* index) {
     return false;
 }
 
-// A complete number in a field's form: digits with one '.' only where the field has decimals and a
-// leading '-' only where its range reaches below 0.
-bool IsNumberText(const QString& text, int decimals, bool signAllowed) {
-    static const QRegularExpression whole("\\A-?[0-9]+\\z");
-    static const QRegularExpression fraction("\\A-?([0-9]+\\.?[0-9]*|\\.[0-9]+)\\z");
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith('-') && !signAllowed) {
-        return false;
-    }
-    return (decimals > 0 ? fraction : whole).match(trimmed).hasMatch();
-}
-
 // An identifier: an optional "0x" and one to eight hexadecimal digits.
 bool IsIdentifierText(const QString& text) {
     static const QRegularExpression form("\\A(0[xX])?[0-9A-Fa-f]{1,8}\\z");
     return form.match(text.trimmed()).hasMatch();
-}
-
-// Item index of a ';'-list as it stands, uncut; nothing when the list ends before it.
-std::optional<std::string> RawListItem(const std::string& list, int index) {
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = list.find(';', start);
-        if (start == std::string::npos) {
-            return std::nullopt;
-        }
-        ++start;
-    }
-    const std::size_t end = list.find(';', start);
-    if (end == std::string::npos) {
-        return std::nullopt;
-    }
-    return list.substr(start, end - start);
 }
 
 void SetControlText(QWidget* control, const QString& text) {
@@ -507,8 +464,7 @@ void CParamPage::ShowCurve(const PageField& field) {
     for (int axis = 0; axis < 3; ++axis) {
         const auto& points = field.points[axis];
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const auto item =
-                GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
+            const auto item = ShownPointText(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
             if (!item) {
                 EndLoadCursor();
                 ShowTextMessage(kTextPointMissing);
@@ -764,7 +720,7 @@ double CParamPage::EditValue(int id) const {
         const unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
         return static_cast<double>(std::min<unsigned long>(value, kLargestIdentifier));
     }
-    return RoundToShownDecimals(ParseNumber(text), EditDecimals(id));
+    return ReadTypedNumber(text, EditDecimals(id), true).value_or(0);
 }
 
 int CParamPage::EditDecimals(int id) const {
@@ -793,16 +749,46 @@ bool CParamPage::HoldsNumber(int id) const {
     if (field->kind == FieldKind::Identifier) {
         return IsIdentifierText(edit->text());
     }
-    return IsNumberText(edit->text(), EditDecimals(id), minimum < 0);
+    return ReadTypedNumber(edit->text().toStdString(), EditDecimals(id), minimum < 0).has_value();
+}
+
+std::optional<double> CParamPage::StoredValue(int id) const {
+    const PageField* field = FieldOfControl(id);
+    if (!field) {
+        return std::nullopt;
+    }
+    int axis = 0;
+    int index = 0;
+    if (FindPoint(*field, id, &axis, &index)) {
+        const auto curve = m_curves.find(field->key);
+        const auto item =
+            curve == m_curves.end() ? std::nullopt : RawListItem(AxisList(curve->second, axis), index);
+        return item && !item->empty() ? std::optional<double>(ParseNumber(*item)) : std::nullopt;
+    }
+    const auto value = m_values.find(field->key);
+    return value == m_values.end() ? std::nullopt : std::optional<double>(value->second.Val_Data);
+}
+
+// An untouched edit holds its stored value; an empty one the user can type into counts as typed, so
+// that it must be filled.
+FieldEntry CParamPage::Entry(int id) const {
+    const QLineEdit* edit = Edit(id);
+    FieldEntry entry;
+    entry.editable = edit && edit->isEnabled() && !edit->isReadOnly();
+    entry.touched = !IsUntouched(id) || (entry.editable && edit->text().isEmpty());
+    if (!entry.touched) {
+        entry.value = StoredValue(id);
+    } else if (HoldsNumber(id)) {
+        entry.value = EditValue(id);
+    }
+    return entry;
 }
 
 std::string CParamPage::PointText(const std::string& list, int decimals, int index, int edit) const {
     if (IsUntouched(edit)) {
-        if (auto item = RawListItem(list, index); item && !item->empty()) {
-            return *item;
-        }
+        return RawListItem(list, index).value_or(std::string());
     }
-    return FormatFixed(EditValue(edit), decimals);
+    return ShownNumberText(EditValue(edit), decimals);
 }
 
 bool CParamPage::EditRange(int edit, double* minimum, double* maximum) const {
@@ -838,20 +824,24 @@ BOOL CParamPage::CheckField(int edit) {
     if (!EditRange(edit, &minimum, &maximum)) {
         return TRUE;
     }
-    // A value the user has not changed passes the range, whatever the controller sent; the order
-    // rules still hold.
-    const bool untouched = IsUntouched(edit) && !Edit(edit)->text().isEmpty();
-    const double value = EditValue(edit);
-    bool accepted = untouched || (HoldsNumber(edit) && minimum <= value && value <= maximum);
+    std::vector<OrderEntry> orders;
     for (const FieldCheck& check : m_table.checks) {
         if (check.edit != edit) {
             continue;
         }
         for (const OrderRule& rule : check.order) {
-            accepted = accepted && Holds(value, rule.relation, EditValue(rule.other));
+            FieldEntry other = Entry(rule.other);
+            double otherMinimum = 0;
+            double otherMaximum = 0;
+            if (other.touched && other.value &&
+                (!EditRange(rule.other, &otherMinimum, &otherMaximum) || *other.value < otherMinimum ||
+                 *other.value > otherMaximum)) {
+                other.value.reset();
+            }
+            orders.push_back({rule.relation, other});
         }
     }
-    if (accepted) {
+    if (FieldPasses(Entry(edit), minimum, maximum, orders)) {
         return TRUE;
     }
     Refuse(edit);
@@ -952,6 +942,11 @@ BOOL CParamPage::StoreField(const PageField& field) {
         }
         return StoreNumber(field, EditValue(field.control));
     case FieldKind::Switch:
+        // A switch the user did not click keeps its value, whatever number the controller holds.
+        if (IsBoxChecked(field.control) == m_storedBoxes[field.control]) {
+            return TRUE;
+        }
+        m_storedBoxes[field.control] = IsBoxChecked(field.control);
         return StoreNumber(field, IsBoxChecked(field.control) ? 1 : 0);
     case FieldKind::Combo:
         return StoreCombo(field);
@@ -968,14 +963,16 @@ BOOL CParamPage::StoreField(const PageField& field) {
 
 BOOL CParamPage::StoreNumber(const PageField& field, double value, bool evenUnchanged) {
     NumValueRec* copy = ValueCopy(field.key);
-    if (!copy || (value == copy->Val_Data && !evenUnchanged) || value < copy->Val_Min ||
-        value > copy->Val_Max) {
+    if (!copy || value < copy->Val_Min || value > copy->Val_Max) {
         return TRUE;
     }
-    if (!g_ParamDatabase.SetNumValue(field.key, copy->Val_Ref, value, TRUE)) {
-        return FALSE;
+    if (value != copy->Val_Data || evenUnchanged) {
+        if (!g_ParamDatabase.SetNumValue(field.key, copy->Val_Ref, value, TRUE)) {
+            return FALSE;
+        }
+        copy->Val_Data = value;
     }
-    copy->Val_Data = value;
+    // A typed text that rounds to the stored value shows the stored value's text.
     if (IsEditField(field.kind) && !IsUntouched(field.control)) {
         ShowEditText(field.control, NumberText(field.kind, value, copy->Val_Prec));
     }
@@ -995,7 +992,11 @@ BOOL CParamPage::StoreCombo(const PageField& field) {
             value = item.value;
         }
     }
-    if (value < 0 || value == copy->Val_Data) {
+    if (value < 0) {
+        ShowCombo(field, copy->Val_Data); // a text that is no item shows what is stored
+        return TRUE;
+    }
+    if (value == copy->Val_Data) {
         return TRUE;
     }
     if (field.comboRangeChecked && (value < copy->Val_Min || value > copy->Val_Max)) {
@@ -1088,27 +1089,27 @@ BOOL CParamPage::StoreCurve(const PageField& field) {
             }
             const std::string point =
                 PointText(AxisList(*curve, axis), AxisDecimals(*curve, axis), index, points[i]);
-            const auto stored = GetListItem(AxisList(*curve, axis), index, AxisDecimals(*curve, axis));
-            changed = changed || !stored ||
-                      (!IsUntouched(points[i]) && ParseNumber(*stored) != EditValue(points[i]));
+            const auto stored = StoredValue(points[i]);
+            changed = changed || (!IsUntouched(points[i]) && (!stored || *stored != EditValue(points[i])));
             lists[axis] += point + ";";
-            texts[axis].push_back(point);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto& points = field.points[axis];
+        if (changed && !points.empty()) {
+            AxisList(*curve, axis) = lists[axis];
+        }
+        // A typed point shows the stored point's text, also when it rounds to what was stored.
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (!IsUntouched(points[i])) {
+                const int index = static_cast<int>(i);
+                ShowEditText(points[i],
+                             ShownPointText(AxisList(*curve, axis), index, AxisDecimals(*curve, axis)).value_or(""));
+            }
         }
     }
     if (!changed) {
         return TRUE;
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        const auto& points = field.points[axis];
-        if (points.empty()) {
-            continue;
-        }
-        AxisList(*curve, axis) = lists[axis];
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (!IsUntouched(points[i])) {
-                ShowEditText(points[i], texts[axis][i]);
-            }
-        }
     }
     if (field.kind == FieldKind::Map) {
         return g_ParamDatabase.SetMap(field.key, curve->Val_Data_Dim1.c_str(), curve->Val_Data_Dim2.c_str(),
@@ -1374,8 +1375,7 @@ BOOL CParamPage::AxisTexts(int key, int axis, std::vector<std::string>* texts) c
         return FALSE;
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const auto item = GetListItem(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis),
-                                      kReportPointSize);
+        const auto item = ShownPointText(AxisList(curve, axis), static_cast<int>(i), AxisDecimals(curve, axis));
         if (!item) {
             ShowTextMessage(kTextPointMissing);
         }

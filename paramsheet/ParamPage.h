@@ -21,6 +21,7 @@
 #include "PropertyPage.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -142,6 +143,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     // the controls once loaded, else from the parameter database (a missing parameter: message 10070).
     BOOL ValueText(int control, std::string* text) const;
     BOOL AxisTexts(int key, int axis, std::vector<std::string>* texts) const;
+    // The unit a printout line ends with: its text, or its parameter's or curve axis's own unit.
+    BOOL ReportUnitText(const ReportLine& line, std::string* unit) const;
 
     void CreateControls() override;
     BOOL OnInitDialog() override;
@@ -165,7 +168,6 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool FromControls() const;
     QString BuildRangeText(RangeSource range) const;
     BOOL ReportLineText(const ReportLine& line, std::string* out) const;
-    BOOL ReportUnitText(const ReportLine& line, std::string* unit) const;
     // Begins the wait cursor of a load or reload that shows it while reading.
     void BeginLoadCursor(LoadCursor cursor);
     // Takes down the cursor BeginLoadCursor began, if it is on.
@@ -177,6 +179,10 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     int EditDecimals(int edit) const;
     // The edit holds a complete number in its field's form.
     bool HoldsNumber(int edit) const;
+    // The value of an edit's parameter or curve point as stored; nothing for a missing point.
+    std::optional<double> StoredValue(int edit) const;
+    // The edit as the checks see it.
+    FieldEntry Entry(int edit) const;
     BOOL CurveRowText(const ReportLine& line, std::string* text) const;
 
     const PageTable& m_table;

@@ -2,6 +2,7 @@
 // What describes a parameter page: its controls, its fields (parameters and the controls that show
 // them), its texts, units, range tips, checks, store order and printout. The engine (CParamPage)
 // does the rest; a page adds hooks only for what is its own.
+#include "ValueRules.h"
 #include "WinTypes.h"
 
 #include <QRect>
@@ -75,8 +76,6 @@ struct RangeSource {
     int axis = -1;
     const char* suffix = "";
 };
-
-enum class Relation { Less, LessEqual, Greater, GreaterEqual };
 
 // The checked edit's value must stand in relation to the current value of another edit.
 struct OrderRule {

@@ -5,6 +5,7 @@
 #include "PropertyPage.h"
 #include "TextServer.h"
 #include "UpDownControl.h"
+#include "ValueRules.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,23 +21,18 @@ constexpr int kLevelsEdit = 1829;
 constexpr int kUpDown = 1083;
 constexpr int kLevels = 5;
 constexpr UINT kBar = 12511;
-constexpr UINT kKmh = 12504;
-constexpr UINT kSeconds = 12503;
-constexpr UINT kDegreesPerSecond = 12509;
 
-// The grid: per row its label, text, unit label and printout unit, and the edits of levels 1 to 5
-// (keys 4102 + row + 3 (level - 1)).
+// The grid: per row its label, text and the edits of levels 1 to 5 (keys 4102 + row + 3 (level - 1));
+// a row prints the unit of its first level.
 struct GridRow {
     int label;
     UINT text;
-    int unitLabel;
-    UINT printUnit;
     std::array<int, kLevels> edits;
 };
 const std::array<GridRow, 3> kGrid{{
-    {1807, 11927, 1827, kBar, {1445, 1655, 1656, 1657, 1661}},
-    {1808, 11928, 1826, kDegreesPerSecond, {1345, 1362, 1364, 1366, 1468}},
-    {1809, 11929, 1825, kSeconds, {1346, 1363, 1365, 1367, 1469}},
+    {1807, 11927, {1445, 1655, 1656, 1657, 1661}},
+    {1808, 11928, {1345, 1362, 1364, 1366, 1468}},
+    {1809, 11929, {1346, 1363, 1365, 1367, 1469}},
 }};
 constexpr int kFirstLevelKey = 4102;
 
@@ -204,8 +200,8 @@ const PageTable& PressureDiagnosisPageTable() {
                 {LineKind::Own, 11928},
                 {LineKind::Own, 11929},
                 {LineKind::Flag, 11825, 1812},
-                {LineKind::Value, 11753, 1814, kKmh},
-                {LineKind::Value, 11754, 1817, kSeconds},
+                {LineKind::Value, 11753, 1814, kParameterUnit},
+                {LineKind::Value, 11754, 1817, kParameterUnit},
                 {LineKind::Value, 11755, 1821, kParameterUnit},
                 {LineKind::Value, 11756, 1822, kParameterUnit},
             },
@@ -253,13 +249,16 @@ bool CPressureDiagnosisPage::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-// After each read of 4100 (load and reload): the up-down control stands on it, the columns follow.
+// After each read of 4100 (load and reload): the up-down control stands on it and follows its edit
+// lock, the columns follow.
 void CPressureDiagnosisPage::OnFieldRead(const PageField& field) {
     if (field.key != kLevelsKey) {
         return;
     }
     const int levels = static_cast<int>(ValueCopy(kLevelsKey)->Val_Data);
     m_upDown->SetPos(levels);
+    ShowReadLevels();
+    m_upDown->setEnabled(g_ParamDatabase.IsParameterEditable(kLevelsKey));
     EnablePressureLevelControls(static_cast<BYTE>(levels));
 }
 
@@ -269,9 +268,14 @@ void CPressureDiagnosisPage::OnLoaded() {
     const double lowest = std::clamp(levels->Val_Min, 1.0, static_cast<double>(kLevels));
     const double highest = std::clamp(levels->Val_Max, lowest, static_cast<double>(kLevels));
     m_upDown->SetRange(static_cast<short>(lowest), static_cast<short>(highest));
-    if (!g_ParamDatabase.IsParameterEditable(kLevelsKey)) {
-        m_upDown->setEnabled(false);
-    }
+    ShowReadLevels();
+}
+
+// The edit shows the count as read, also one outside the up-down control's range: only a step
+// changes it.
+void CPressureDiagnosisPage::ShowReadLevels() {
+    const NumValueRec* levels = ValueCopy(kLevelsKey);
+    ShowEditText(kLevelsEdit, ShownNumberText(levels->Val_Data, levels->Val_Prec));
 }
 
 void CPressureDiagnosisPage::OnChangePressureLevels() {
@@ -323,7 +327,11 @@ BOOL CPressureDiagnosisPage::OwnReportLine(const ReportLine& line, std::string* 
             }
             text += "\t" + value;
         }
-        *out += text + "\t" + LoadText(row.printUnit);
+        std::string unit;
+        if (!ReportUnitText({LineKind::Value, 0, row.edits[0], kParameterUnit}, &unit)) {
+            return FALSE;
+        }
+        *out += text + "\t" + unit;
         return TRUE;
     }
     return FALSE;

@@ -33,5 +33,7 @@ class CPressureDiagnosisPage : public CParamPage {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void ShowReadLevels();
+
     CUpDownControl* m_upDown = nullptr;
 };

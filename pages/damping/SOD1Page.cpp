@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr UINT kKmh = 12504;
-constexpr UINT kDegrees = 12506;
-constexpr UINT kPercent = 12507;
-
 const PageTable& SOD1PageTable() {
     static const PageTable table =
         MakeDampingTable(191, 10315,
@@ -23,13 +19,13 @@ const PageTable& SOD1PageTable() {
                                    1458,
                                    11669,
                                    "Base function:",
-                                   {{1459, 1460}, {4, 4}, false, 1657, "Grad", kDegrees},
-                                   {{1461, 1462}, {3, 3}, false, 1659, "%", kPercent}},
+                                   {{1459, 1460}, {4, 4}, false, 1657, "Grad", kParameterUnit},
+                                   {{1461, 1462}, {3, 3}, false, 1659, "%", kParameterUnit}},
                                   {71,
                                    1463,
                                    11670,
                                    "Speed factor:",
-                                   {{1472, 1473}, {3, 3}, false, 1658, "km/h", kKmh},
+                                   {{1472, 1473}, {3, 3}, false, 1658, "km/h", kParameterUnit},
                                    {{1474, 1475}, {5, 5}}},
                               }},
                              {1465,
@@ -43,13 +39,13 @@ const PageTable& SOD1PageTable() {
                                    1468,
                                    11674,
                                    "Base function:",
-                                   {{1466, 1467}, {5, 4}, false, 1660, "Grad", kDegrees},
-                                   {{1470, 1471}, {3, 3}, false, 1662, "%", kPercent}},
+                                   {{1466, 1467}, {5, 4}, false, 1660, "Grad", kParameterUnit},
+                                   {{1470, 1471}, {3, 3}, false, 1662, "%", kParameterUnit}},
                                   {76,
                                    1469,
                                    11675,
                                    "Speed function:",
-                                   {{1360, 1361}, {3, 3}, false, 1661, "km/h", kKmh},
+                                   {{1360, 1361}, {3, 3}, false, 1661, "km/h", kParameterUnit},
                                    {{1476, 1477}, {5, 5}}},
                               }},
                          });

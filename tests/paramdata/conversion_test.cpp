@@ -76,36 +76,31 @@ TEST(FactorConversion, RoundsToTheShownDecimals) {
     EXPECT_DOUBLE_EQ(FactorRawToPhysical(tenth, 1234), 123.4);
 }
 
-TEST(FactorConversion, ReadValuesTakeTheShownDecimalsUnlessTheyWouldNotPackBack) {
+TEST(FactorConversion, ReadValuesTakeTheShownDecimalsOnlyWhenTheyPackBackToTheSameRaw) {
     FactorRec tenth;
     tenth.b = 10;
     tenth.f = 1;
     FactorRec hundredth;
     hundredth.b = 100;
     hundredth.f = 1;
-    const WireType u16{2, false};
-    const WireType s16{2, true};
     const struct {
         const FactorRec& factors;
         std::int64_t raw;
         int decimals;
-        WireType type;
-        bool sameRaw;
         const char* text;
     } cases[] = {
-        {tenth, 1234, 0, u16, false, "123"},
-        {tenth, 1234, 1, u16, false, "123.4"},
-        {hundredth, 125, 1, u16, false, "1.3"},           // halves away from zero
-        {hundredth, 12345, 1, u16, false, "123.5"},       // packs, if not to the same raw value
-        {hundredth, 12345, 1, u16, true, "123.45"},       // packs to the same raw value
-        {hundredth, 65535, 1, u16, false, "655.35"},      // 655.4 would be 65540
-        {hundredth, 65535, 1, u16, true, "655.35"},
-        {hundredth, -32768, 1, s16, false, "-327.68"},    // -327.7 would be -32770
-        {hundredth, 0, 1, u16, true, "0.0"},
+        {tenth, 1234, 0, "123.4"},       // a controller's 123.4 stays 123.4 with no decimals shown
+        {tenth, 1230, 0, "123"},
+        {tenth, 1234, 1, "123.4"},
+        {hundredth, 125, 1, "1.25"},
+        {hundredth, 12345, 1, "123.45"},
+        {hundredth, 65535, 1, "655.35"},
+        {hundredth, -32768, 1, "-327.68"},
+        {hundredth, 0, 1, "0.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadBackText(c.factors, c.raw, c.decimals, c.type, c.sameRaw), c.text);
+        EXPECT_EQ(ReadBackText(c.factors, c.raw, c.decimals), c.text);
     }
 }
 

@@ -23,10 +23,16 @@ BOOL Unpack(const Bytes& image) {
     return g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), kFrames);
 }
 
-Bytes Pack() {
+Bytes Pack(std::vector<std::string>* messages = nullptr) {
     Bytes buffer(256, 0);
     int length = -1;
-    if (!g_ParamDatabase.PackKelmParameters(buffer.data(), static_cast<int>(buffer.size()), &length)) {
+    std::vector<std::string> shown;
+    const BOOL packed =
+        g_ParamDatabase.PackKelmParameters(buffer.data(), static_cast<int>(buffer.size()), &length, &shown);
+    if (messages) {
+        *messages = shown;
+    }
+    if (!packed) {
         EXPECT_EQ(length, 0);
         return {};
     }
@@ -171,12 +177,15 @@ TEST(KelmImageTypes, SignedAngleWordsGoBackAsTheyCame) {
     g_IncludeAngleInit = FALSE;
 }
 
-TEST(KelmImageTypes, TypeThePackerCannotWriteFailsThePack) {
+TEST(KelmImageTypes, TypeThePackerCannotWriteIsToldAndLeftOut) {
     DemoCopy copy(kFamilyKelm, {"UPDATE Param_Description_KELM SET P_DataType = 5 WHERE P_Key = 50"});
     g_KelmVersion = 270;
-    ASSERT_TRUE(Unpack(ReadSimulatorData().image)) << "the reader passes over it";
-    EXPECT_TRUE(Pack().empty());
-    EXPECT_EQ(TestUi().MessageTexts(), std::vector<std::string>{"Datatype not supported yet!"});
+    const Bytes image = ReadSimulatorData().image;
+    ASSERT_TRUE(Unpack(image)) << "the reader passes over it";
+    std::vector<std::string> messages;
+    EXPECT_EQ(Pack(&messages), Bytes(image.begin(), image.begin() + 102)) << "the other 93 parameters";
+    EXPECT_EQ(messages, std::vector<std::string>{"Datatype not supported yet!"});
+    EXPECT_TRUE(TestUi().MessageTexts().empty()) << "the caller shows it";
 }
 
 TEST(KelmImageTypes, ImageLongerThanTheWriteFramesCarryIsRefused) {
@@ -187,15 +196,15 @@ TEST(KelmImageTypes, ImageLongerThanTheWriteFramesCarryIsRefused) {
     const Bytes frames = KelmReadFrames(Bytes(135, 0));
     EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames)) << "26 frames hold 130";
     ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames + 1));
-    EXPECT_TRUE(Pack().empty());
-    EXPECT_EQ(TestUi().MessageTexts(),
-              std::vector<std::string>{"Transferfield to small! Unable to send Parameters"});
+    std::vector<std::string> messages;
+    EXPECT_TRUE(Pack(&messages).empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Transferfield to small! Unable to send Parameters"});
     g_KelmVersion = 253;
     Bytes buffer(256, 0);
     int length = 0;
-    EXPECT_TRUE(g_ParamDatabase.PackKelmParameters(buffer.data(), 256, &length));
+    EXPECT_TRUE(g_ParamDatabase.PackKelmParameters(buffer.data(), 256, &length, &messages));
     EXPECT_EQ(length, 128) << "91 parameters fit";
-    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(buffer.data(), 127, &length)) << "a smaller buffer";
+    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(buffer.data(), 127, &length, &messages)) << "a smaller buffer";
 }
 
 } // namespace

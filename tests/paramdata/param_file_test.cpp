@@ -7,6 +7,7 @@
 #include "ParamFile.h"
 #include "ParamTestSupport.h"
 #include "Scrambler.h"
+#include "TextServer.h"
 
 #include <gtest/gtest.h>
 
@@ -224,8 +225,6 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
         {"-infinity", Replaced(good, key12 + "{5.000000}", key12 + "{-infinity}"), format, "{12}", "-infinity"},
         {"number too large for double", Replaced(good, key12 + "{5.000000}", key12 + "{1e999}"), format, "{12}",
          "1e999"},
-        {"value out of range", Replaced(good, key12 + "{5.000000}", key12 + "{21.000000}"), format, "{12}",
-         "21.000000"},
         {"number braces too far apart",
          Replaced(good, key12 + "{5.000000}", key12 + "{5.00000000000000000000000000000000}"), format, "{12}",
          "Allowable tolerance"},
@@ -236,13 +235,10 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
         {"curve point inf", Replaced(good, "{400;2048;3700;}", "{400;inf;3700;}"), format, "{60}", "inf"},
         {"curve point the packer cannot write", Replaced(good, "{400;2048;3700;}", "{400;" + longPoint + ";3700;}"),
          format, "{60}", longPoint},
-        {"curve point out of range", Replaced(good, "{400;2048;3700;}", "{400;2048;5000;}"), format, "{60}", "5000"},
         {"curve point missing", Replaced(good, "{400;2048;3700;}", "{400;2048;}"), format, "{60}", "{3}"},
         {"text after the last point", Replaced(good, "{400;2048;3700;}", "{400;2048;3700;9}"), format, "{60}",
          "400;2048;3700;9"},
         {"map point nan", Replaced(good, "{10;30;50;20;40;60;}", "{10;30;50;20;nan;60;}"), format, "{63}", "nan"},
-        {"text longer than its field", Replaced(good, "MOR2.10", "MOR2.10-and-more"), format, "{83}",
-         "MOR2.10-and-more"},
         {"truncated", good.substr(0, good.rfind("{4301}") + 30), format, "{4301}", ""},
         {"type 16 to 18 or a block", Replaced(good, "{12}", "{1}"), format, "{1}", "Allowable tolerance"},
         {"line too long", Replaced(good, "MOR2.10", "MOR2.10" + std::string(1100, ' ')), format, "{83}",
@@ -284,6 +280,53 @@ TEST_F(ParamFile, AValueOfTheLimitsThatItsTypeCannotCarryIsRefused) {
     EXPECT_EQ(TestUi().MessageTexts(),
               std::vector<std::string>{std::string(kFormatError) + "\r\nLine " +
                                        std::to_string(LineOf(text, "{12}  ")) + ": {12}  5000000000.000000"});
+}
+
+// What a controller may hold loads back: values outside the database's limits (told once, with their
+// lines) and a text longer than its field, cut as the packer cuts it.
+TEST_F(ParamFile, WhatTheControllerHoldsLoadsBackAndValuesOutsideTheLimitsAreToldOnce) {
+    DemoCopy copy(kFamilyMor, {});
+    const std::string key12 = "{12}  Allowable tolerance of maximum angle:    Data:   ";
+    std::string text = Replaced(DemoFileText(Path("good.par")), key12 + "{5.000000}", key12 + "{21.000000}");
+    text = Replaced(text, "{400;2048;3700;}", "{400;2048;5000;}");
+    text = Replaced(text, "MOR2.10", "MOR2.10-and-more-than-the-field");
+    WriteBytes(Path("held.par"), ToBytes(text));
+    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("held.par")));
+    EXPECT_EQ(TestUi().MessageTexts(),
+              std::vector<std::string>{std::string(kOutsideLimitsText) + "\r\nLine " +
+                                       std::to_string(LineOf(text, "{12}  ")) + ": {12}  21.000000\r\nLine " +
+                                       std::to_string(LineOf(text, "{60}  ")) + ": {60}  {3}{400;2048;5000;}digits  "
+                                       "{-55.0;0.0;55.0;}Degrees"});
+    NumValueRec value;
+    ASSERT_TRUE(g_ParamDatabase.GetNumValue(12, &value, nullptr));
+    EXPECT_EQ(value.Val_Data, 21);
+    CurveRec curve;
+    ASSERT_TRUE(g_ParamDatabase.GetCurve(60, &curve));
+    EXPECT_EQ(curve.Val_Data_Dim1, "400;2048;5000;");
+    std::string version;
+    ASSERT_TRUE(g_ParamDatabase.GetStringValue(83, &version));
+    EXPECT_EQ(version, "MOR2.10-") << "the field's 8 characters";
+}
+
+// A name with braces or a line the reader would refuse: the writer writes what its reader takes, or
+// refuses the save and writes nothing.
+TEST_F(ParamFile, TheWriterWritesOnlyFilesItsReaderTakes) {
+    DemoCopy copy(kFamilyMor, {});
+    CTextServer texts;
+    g_pTextServer = &texts;
+    ASSERT_TRUE(texts.SetText(11611, "Tolerance {front}"));
+    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("braces.par"), FALSE));
+    const Bytes bytes = ReadBytes(Path("braces.par"));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("{12}  Tolerance (front)    Data:   {5.000000}"),
+              std::string::npos);
+    EXPECT_TRUE(g_ParamDatabase.LoadParameterFile(Path("braces.par")));
+
+    ASSERT_TRUE(texts.SetText(11611, std::string(1100, 'x')));
+    EXPECT_FALSE(g_ParamDatabase.SaveParameterFile(Path("long.par"), FALSE));
+    g_pTextServer = nullptr;
+    EXPECT_FALSE(fs::exists(Path("long.par")));
+    ASSERT_EQ(TestUi().MessageTexts().size(), 1u);
+    EXPECT_TRUE(TestUi().MessageTexts()[0].starts_with("Error code: 48"));
 }
 
 TEST_F(ParamFile, FilesThatAreNotRegularOrTooLargeAreRefusedBeforeTheyAreRead) {

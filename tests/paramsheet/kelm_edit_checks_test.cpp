@@ -16,7 +16,7 @@ NumValueRec Record(double value, double min, double max, BYTE decimals = 0) {
     return record;
 }
 
-TEST(KelmEditValue, TypedTextIsReadAsANumberWithTheKeysDecimals) {
+TEST(KelmEditValue, TypedTextIsReadAsPagesReadItWithTheKeysDecimals) {
     const NumValueRec whole = Record(0, 0, 100);
     const NumValueRec twoDecimals = Record(0, 0, 2.55, 2);
     const struct {
@@ -25,7 +25,8 @@ TEST(KelmEditValue, TypedTextIsReadAsANumberWithTheKeysDecimals) {
         std::optional<double> value;
     } cases[] = {
         {"50", whole, 50},         {"  7 ", whole, 7},           {"+5", whole, 5},
-        {"-1", whole, -1},         {"70000", whole, 70000},      {"12.7", whole, 13},
+        {"-1", whole, {}},         {"70000", whole, 70000},      {"12.7", whole, {}},
+        {"-1", Record(0, -60, 60), -1},
         {"1.5", twoDecimals, 1.5}, {"1.257", twoDecimals, 1.26}, {"0.005", twoDecimals, 0.01},
         {"abc", whole, {}},        {"12abc", whole, {}},         {"", whole, {}},
         {"-", whole, {}},          {"+-5", whole, {}},           {"1e2", whole, {}},

@@ -192,6 +192,55 @@ TEST_F(PageEngine, ACurveIsStoredWhenAPointDiffers) {
     EXPECT_EQ(DbCurve(142).Val_Data_Dim2, "2.0;0.5;");
 }
 
+// Values with more decimals than shown: shown and printed rounded, kept as they are until typed; a
+// typed text that rounds to the stored value then shows the stored value's text.
+TEST_F(PageEngine, ValuesKeepWhatWasReadAndShowRounded) {
+    SetDbValue(49, 12.34);
+    ASSERT_TRUE(g_ParamDatabase.SetCurve(142, "10;50;", "0.48;4.49;", FALSE));
+    auto expert = OpenPage<CExpertPage>();
+    auto general = OpenPage<CGeneralIIPage>();
+    EXPECT_EQ(Text(*general, 1316), "12.3");
+    EXPECT_EQ(Text(*expert, 1802), "0.5");
+    EXPECT_EQ(Text(*expert, 1803), "4.5");
+    std::string report;
+    ASSERT_TRUE(expert->AppendReport(report));
+    EXPECT_NE(report.find("0.5\t4.5"), std::string::npos) << report;
+    ClearChanged();
+    EXPECT_TRUE(general->StoreValues());
+    EXPECT_TRUE(expert->StoreValues());
+    EXPECT_FALSE(Changed(49));
+    EXPECT_FALSE(Changed(142));
+    EXPECT_EQ(DbValue(49), 12.34);
+    EXPECT_EQ(DbCurve(142).Val_Data_Dim2, "0.48;4.49;");
+
+    Type(*general, 1316, "12.34");
+    Type(*expert, 1803, "4.54");
+    EXPECT_TRUE(general->StoreValues());
+    EXPECT_TRUE(expert->StoreValues());
+    EXPECT_EQ(DbValue(49), 12.3);
+    EXPECT_EQ(Text(*general, 1316), "12.3");
+    EXPECT_EQ(DbCurve(142).Val_Data_Dim2, "0.48;4.5;");
+    EXPECT_EQ(Text(*expert, 1803), "4.5");
+    Type(*general, 1316, "12.31");
+    EXPECT_TRUE(general->StoreValues());
+    EXPECT_EQ(Text(*general, 1316), "12.3") << "the stored value's text, not the typed one";
+}
+
+// An empty stored point is refused while it can be typed into, and passes once it is locked.
+TEST_F(PageEngine, AnEmptyPointThatCannotBeTypedIntoIsNotChecked) {
+    ASSERT_TRUE(g_ParamDatabase.SetCurve(142, "10;50;", "2.0;;", FALSE));
+    auto page = OpenPage<CExpertPage>();
+    EXPECT_EQ(Text(*page, 1803), "");
+    EXPECT_FALSE(page->ValidateAll());
+    g_ParamDatabase.EndPartialRead();
+    ASSERT_TRUE(page->ReloadValues());
+    ASSERT_TRUE(EditOf(*page, 1803)->isReadOnly());
+    EXPECT_TRUE(page->ValidateAll());
+    ClearChanged();
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_FALSE(Changed(142));
+}
+
 TEST_F(PageEngine, ReloadShowsTheDatabasesValuesAgain) {
     auto page = OpenPage<CGeneralIIPage>();
     Type(*page, 1604, "7");

@@ -140,7 +140,9 @@ TEST_F(GeneralIIIPage, ReloadShowsTheDatabasesSetAndForgetsTheEdits) {
     Type(*page, 1729, "7.000");
     ASSERT_TRUE(g_ParamDatabase.SetCurve(98, "0;10;25;40;60;80;100;", "1.0000;2;3;4;5;6;7;", FALSE));
     EXPECT_TRUE(page->ReloadValues());
-    EXPECT_EQ(Texts(*page, kValveY), (std::vector<std::string>{"1.000", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(Texts(*page, kValveY),
+              (std::vector<std::string>{"1.000", "2.000", "3.000", "4.000", "5.000", "6.000", "7.000"}))
+        << "points show in the row's decimals";
     ClearChanged();
     EXPECT_TRUE(page->StoreValues());
     EXPECT_FALSE(Changed(98)) << "points the user did not touch are not written back";

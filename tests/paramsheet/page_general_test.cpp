@@ -63,7 +63,8 @@ TEST_F(GeneralPage, ChoosingAModelSetsTheJointTypeAtOnceAndParameter13WhenStored
     EXPECT_FALSE(Changed(40));
 }
 
-// The DKV/DKR mode is a combo box that can be typed into: only its three texts are stored.
+// The DKV/DKR mode is a combo box that can be typed into: only its three texts are stored, and a
+// text that is none shows what is stored again.
 TEST_F(GeneralPage, OnlyTheThreeModeTextsAreStored) {
     auto page = OpenPage<CGeneralPage>();
     auto* mode = qobject_cast<QComboBox*>(page->GetDlgItem(1138));
@@ -71,6 +72,7 @@ TEST_F(GeneralPage, OnlyTheThreeModeTextsAreStored) {
     mode->setEditText("sync");
     EXPECT_TRUE(page->StoreValues());
     EXPECT_FALSE(Changed(58));
+    EXPECT_EQ(mode->currentText(), "async.") << "the stored value's item, also on the printout";
     mode->setEditText("async. high");
     EXPECT_TRUE(page->StoreValues());
     EXPECT_EQ(DbValue(58), 2);

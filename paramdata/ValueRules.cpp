@@ -1,0 +1,125 @@
+#include "ValueRules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digits with at most one '.' and at least one digit; a '.' only where decimals are allowed.
+bool IsPlainNumber(std::string_view text, bool pointAllowed) {
+    const std::size_t point = text.find('.');
+    if (point != std::string_view::npos && (!pointAllowed || text.find('.', point + 1) != std::string_view::npos)) {
+        return false;
+    }
+    return std::any_of(text.begin(), text.end(), IsDigit) &&
+           std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '.'; });
+}
+
+} // namespace
+
+std::optional<double> ReadTypedNumber(std::string_view text, int decimals, bool signAllowed) {
+    text = Trimmed(text);
+    const bool negative = text.starts_with('-');
+    if (negative && !signAllowed) {
+        return std::nullopt;
+    }
+    if (negative || text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    if (!IsPlainNumber(text, decimals > 0)) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return RoundToShownDecimals(negative ? -value : value, decimals);
+}
+
+bool RelationHolds(double value, Relation relation, double other) {
+    switch (relation) {
+    case Relation::Less:
+        return value < other;
+    case Relation::LessEqual:
+        return value <= other;
+    case Relation::Greater:
+        return value > other;
+    case Relation::GreaterEqual:
+        return value >= other;
+    }
+    return false;
+}
+
+bool FieldPasses(const FieldEntry& field, double minimum, double maximum, std::span<const OrderEntry> orders) {
+    if (!field.editable && !field.touched) {
+        return true;
+    }
+    if (field.touched && (!field.value || *field.value < minimum || *field.value > maximum)) {
+        return false;
+    }
+    return std::all_of(orders.begin(), orders.end(), [&](const OrderEntry& order) {
+        const bool applies = field.value && order.other.value && (field.touched || order.other.touched);
+        return !applies || RelationHolds(*field.value, order.relation, *order.other.value);
+    });
+}
+
+std::string ShownNumberText(double value, int decimals) {
+    return FormatFixed(value, decimals);
+}
+
+std::optional<std::string> RawListItem(std::string_view list, int index) {
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = list.find(';', start);
+        if (start == std::string_view::npos) {
+            return std::nullopt;
+        }
+        ++start;
+    }
+    const std::size_t end = list.find(';', start);
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(list.substr(start, end - start));
+}
+
+std::optional<std::string> ShownPointText(std::string_view list, int index, int decimals) {
+    const auto item = RawListItem(list, index);
+    if (!item || Trimmed(*item).empty()) {
+        return std::nullopt;
+    }
+    return ShownNumberText(ParseNumber(*item), decimals);
+}
+
+WireType FamilyWireType(BYTE dataType, bool kelm) {
+    return kelm ? KelmWireType(dataType) : MorWireType(dataType);
+}
+
+bool ValueFitsWire(double physical, const FactorRec& factors, WireType type) {
+    const auto raw = FactorPhysicalToRaw(factors, physical);
+    return raw && FitsWireType(*raw, type);
+}
+
+bool PointFitsWire(std::string_view field, const FactorRec& factors) {
+    return field.size() <= kPackedFieldLimit && ValueFitsWire(ParseNumber(field), factors, kPointWireType);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The rules every value follows between controller, file, keyboard, page and printout: how a typed
+// number is read, when the range and order checks apply, the text a value or point is shown and
+// printed with, and whether a value fits the number its packer writes.
+#include "ParamConversion.h"
+#include "ParamRecords.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// ---- typed numbers
+
+// A typed number: blanks around it, an optional sign ('-' only where signAllowed), digits and, where
+// the field has decimals, one '.'. The value is rounded to the field's decimals, as it is stored.
+std::optional<double> ReadTypedNumber(std::string_view text, int decimals, bool signAllowed);
+
+// ---- checks
+
+enum class Relation { Less, LessEqual, Greater, GreaterEqual };
+
+bool RelationHolds(double value, Relation relation, double other);
+
+// A field as a check sees it: the number it holds (nothing when its text is none), whether the
+// user changed its text, and whether the user can type into it at all.
+struct FieldEntry {
+    std::optional<double> value;
+    bool touched = false;
+    bool editable = true;
+};
+
+// An order the field's value must keep to another field's value; other.value is nothing when the
+// other field fails its own range check.
+struct OrderEntry {
+    Relation relation;
+    FieldEntry other;
+};
+
+// An untouched field passes when the user cannot type into it, and passes the range always. A typed
+// value must be a number within [minimum, maximum]. Each order applies once either field of its
+// pair was typed, and never refuses because the other field fails its own check.
+bool FieldPasses(const FieldEntry& field, double minimum, double maximum, std::span<const OrderEntry> orders);
+
+// ---- shown and printed texts
+
+// A number as pages and printouts show it: rounded half away from zero to decimals.
+std::string ShownNumberText(double value, int decimals);
+
+// Item index of a ';'-list as it stands; nothing when the list ends before its ';'.
+std::optional<std::string> RawListItem(std::string_view list, int index);
+
+// Point index of a list as pages and printouts show it: its number rounded to decimals. Nothing when
+// the list ends before the point or the point is empty.
+std::optional<std::string> ShownPointText(std::string_view list, int index, int decimals);
+
+// ---- wire types
+
+// The wire type of a data type for the family's packer.
+WireType FamilyWireType(BYTE dataType, bool kelm);
+
+// TRUE when the packer writes physical as the raw number of type.
+bool ValueFitsWire(double physical, const FactorRec& factors, WireType type);
+
+// Points travel as unsigned 16-bit values.
+inline constexpr WireType kPointWireType{2, false};
+
+// What the controller's block takes: the characters of a point list and of one of its fields.
+inline constexpr std::size_t kPackedListLimit = 255;
+inline constexpr std::size_t kPackedFieldLimit = 31;
+
+// TRUE when the packer writes field as one point: it is short enough and its raw value fits.
+bool PointFitsWire(std::string_view field, const FactorRec& factors);
