@@ -287,15 +287,16 @@ TEST_F(MainWindowTest, MenuPromptsShowInTheStatusBar) {
     });
 }
 
-// Also the commands above the language texts (save language, misuse, address) show their own text.
-TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesHasAPrompt) {
+// Also the commands above the language texts (save language, address) show their own text; Misuse
+// has none and empties the prompt.
+TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesButMisuseHasAPrompt) {
     StartController(sim::Family::Mor);
     RunMainWindow([](CDiagnosisDlg& window) {
         CLedStatusBar& bar = *window.StatusBar();
         for (const MenuDef* menu : {&MorMenu(), &KelmMenu()}) {
             for (const MenuPopupDef& popup : menu->popups) {
                 for (const MenuItemDef& item : popup.items) {
-                    if (item.command == 0) {
+                    if (item.command == 0 || item.command == ID_MISUSE) {
                         continue;
                     }
                     window.OnMenuSelect(item.command, 0);
@@ -307,6 +308,8 @@ TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesHasAPrompt) {
         }
         window.OnMenuSelect(ID_SAVE_LANGUAGE, 0);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Saves the texts as a language file"));
+        window.OnMenuSelect(ID_MISUSE, 0);
+        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString());
     });
 }
 
