@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <functional>
@@ -111,6 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A new configuration file names no language: the built-in texts are used.
         StartCase{"FirstStart", {}, nullptr, true, IDR_MENU_MOR, kTextResourcesNotLoaded, nullptr},
+        // An empty configuration file is replaced like a missing one.
+        StartCase{"EmptyConfiguration",
+                  {},
+                  [](MainWindowTest& t) { std::fclose(std::fopen((t.m_folder / "MOR_COM.CFG").c_str(), "w")); },
+                  true,
+                  IDR_MENU_MOR,
+                  kTextResourcesNotLoaded,
+                  nullptr},
         // A language file that does not load is told at every start.
         StartCase{"NamedLanguageWithoutItsFile",
                   {},
