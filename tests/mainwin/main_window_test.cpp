@@ -113,13 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A new configuration file names no language: the built-in texts are used.
         StartCase{"FirstStart", {}, nullptr, true, IDR_MENU_MOR, kTextResourcesNotLoaded, nullptr},
         // An empty configuration file is replaced like a missing one.
-        StartCase{"EmptyConfiguration",
-                  {},
-                  [](MainWindowTest& t) { std::fclose(std::fopen((t.m_folder / "MOR_COM.CFG").c_str(), "w")); },
-                  true,
-                  IDR_MENU_MOR,
-                  kTextResourcesNotLoaded,
-                  nullptr},
+        StartCase{
+            "EmptyConfiguration",
+            {},
+            [](MainWindowTest& t) { std::fclose(std::fopen((t.m_folder / "MOR_COM.CFG").c_str(), "w")); },
+            true,
+            IDR_MENU_MOR,
+            kTextResourcesNotLoaded,
+            nullptr},
         // A language file that does not load is told at every start.
         StartCase{"NamedLanguageWithoutItsFile",
                   {},
@@ -319,6 +320,25 @@ TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesButMisuseHasAPrompt) {
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Saves the texts as a language file"));
         window.OnMenuSelect(ID_MISUSE, 0);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString());
+    });
+}
+
+// At the size the window opens with, beside the simulated controller's hardware description.
+TEST_F(MainWindowTest, EveryPromptShowsWholeAtTheDefaultSize) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([](CDiagnosisDlg& window) {
+        CLedStatusBar& bar = *window.StatusBar();
+        bar.SetText(kStatusPartHardware, "MOR2X HW05");
+        for (const MenuPopupDef& popup : MorMenu().popups) {
+            for (const MenuItemDef& item : popup.items) {
+                window.OnMenuSelect(item.command, 0);
+                const QString prompt = bar.Text(kStatusPartPrompt);
+                // Both margins and the shaded frame's lines.
+                EXPECT_LE(bar.fontMetrics().horizontalAdvance(prompt) + 12,
+                          bar.PartEdges()[kStatusPartPrompt])
+                    << prompt.toStdString() << " in a window " << window.width() << " wide";
+            }
+        }
     });
 }
 
