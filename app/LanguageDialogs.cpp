@@ -301,8 +301,8 @@ CModifyLanguageDlg::CModifyLanguageDlg(QWidget* parent)
         connect(box, &QCheckBox::clicked, this, [this, i] { OnCategory(i); });
     }
     layout->addLayout(boxes);
-    // The list is as wide as the dialog, not as its longest text: the chosen text shows whole and
-    // wrapped in the original-text box below.
+    // The list is as wide as the dialog, not as its longest text: the chosen text shows whole,
+    // wrapped, in the read-only box below.
     m_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_list->setMinimumContentsLength(kListShownChars);
     layout->addWidget(m_list);
