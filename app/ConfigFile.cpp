@@ -248,16 +248,15 @@ BOOL ReadConfigFile(bool* madeNew) {
     const std::string path = ConfigFilePath();
     std::vector<BYTE> image;
     if (auto error = ReadWholeFile(path, image)) {
-        if (error == std::errc::no_such_file_or_directory) {
-            if (madeNew != nullptr) {
-                *madeNew = true;
-            }
-            return WriteDefaults();
+        if (error != std::errc::no_such_file_or_directory) {
+            ShowFileError(path, error);
+            return FALSE;
         }
-        ShowFileError(path, error);
-        return FALSE;
     }
     if (image.empty()) {
+        if (madeNew != nullptr) {
+            *madeNew = true;
+        }
         return WriteDefaults();
     }
     UnscrambleBuffer(image.data(), static_cast<int>(image.size()), static_cast<BYTE>(image[0] - kHeaderTag));

@@ -14,7 +14,7 @@ extern BYTE g_ConfigReserved;
 
 // Captures g_BaseDir from the working directory and reads the file; a missing or empty file is
 // replaced by one of defaults. FALSE after a message when the file cannot be read or is malformed.
-// madeNew tells whether there was no file at all (an empty one counts as there).
+// madeNew tells whether the file was missing or empty and a new one was written.
 BOOL ReadConfigFile(bool* madeNew = nullptr);
 // Writes all stored settings; FALSE after a message when the file cannot be written.
 BOOL WriteConfigFile();

@@ -238,20 +238,6 @@ std::optional<std::string> GetListItem(std::string_view list, int index, BYTE de
     return std::nullopt;
 }
 
-BOOL ListsDiffer(std::string_view list1, std::string_view list2, int count, BYTE decimals) {
-    for (int i = 0; i < count; ++i) {
-        auto item1 = GetListItem(list1, i, decimals);
-        auto item2 = GetListItem(list2, i, decimals);
-        if (!item1 || !item2) {
-            return FALSE;
-        }
-        if (ParseNumber(*item1) != ParseNumber(*item2)) {
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
 BOOL FormatRawValue(BYTE dataType, const BYTE* raw, std::string* text, RationalConversion factors,
                     int decimals, double* value) {
     double physical = 0;

@@ -48,10 +48,6 @@ double ParseNumber(std::string_view text);
 std::optional<std::string> GetListItem(std::string_view list, int index, BYTE decimals,
                                        int dstSize = kListItemSize);
 
-// TRUE at the first of the first count fields whose numbers differ (fields cut by decimals);
-// FALSE when all are equal or one list lacks a field before a difference is found.
-BOOL ListsDiffer(std::string_view list1, std::string_view list2, int count, BYTE decimals);
-
 // Reads the raw integer of dataType (1 u8, 2 s8, 3 s16, 4 u16, 5 s32, 6 u32, little-endian; any other
 // type reads nothing and gives 0), converts it to physical and formats it. Always TRUE.
 BOOL FormatRawValue(BYTE dataType, const BYTE* raw, std::string* text, RationalConversion factors,

@@ -77,7 +77,7 @@ void CLabelEditor::RegisterButton(QAbstractButton* button, UINT textId) {
     });
 }
 
-// Group boxes take clicks that the original lets through to the window below.
+// A group box keeps the clicks on it; watched, they reach the window's click handling like any other.
 void CLabelEditor::WatchStaticControls() {
     for (QGroupBox* group : m_owner->findChildren<QGroupBox*>()) {
         group->installEventFilter(this);

@@ -38,6 +38,7 @@ constexpr int kTextListId = 1138;
 constexpr int kOriginalId = 1789;
 constexpr int kTranslationId = 1790;
 constexpr int kHintId = 1791;
+constexpr int kListShownChars = 40;
 constexpr int kFirstLanguageText = 10000;
 constexpr UINT kFirstMenuText = 10600;
 constexpr UINT kLastMenuText = 10633;
@@ -130,6 +131,8 @@ CSelectLanguageDlg::CSelectLanguageDlg(QWidget* parent)
     auto* form = new QFormLayout;
     for (std::size_t i = 0; i < std::size(kInfoIds); ++i) {
         m_info.push_back(NewControl<QLabel>(this, kInfoIds[i]));
+        // A long comment or name wraps instead of widening the dialog past the screen.
+        m_info.back()->setWordWrap(true);
         form->addRow(kInfoLabels[i], m_info.back());
     }
     layout->addLayout(form);
@@ -298,6 +301,10 @@ CModifyLanguageDlg::CModifyLanguageDlg(QWidget* parent)
         connect(box, &QCheckBox::clicked, this, [this, i] { OnCategory(i); });
     }
     layout->addLayout(boxes);
+    // The list is as wide as the dialog, not as its longest text: the chosen text shows whole,
+    // wrapped, in the read-only box below.
+    m_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_list->setMinimumContentsLength(kListShownChars);
     layout->addWidget(m_list);
     m_original->setReadOnly(true);
     layout->addWidget(new QLabel("Orginal text", this));

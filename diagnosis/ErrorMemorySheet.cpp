@@ -11,6 +11,7 @@
 #include "Globals.h"
 #include "Messages.h"
 #include "MultiRowTabBar.h"
+#include "PrintOutput.h"
 #include "TextServer.h"
 #include "UiServices.h"
 #include "WindowHandle.h"
@@ -516,10 +517,13 @@ void CESPSheet::OnPrintErrors() {
     }
     const QString text = QString::fromStdString(ErrorText(false));
     Ui().BeginWaitCursor();
-    PrintErrorText(
+    const bool printed = PrintErrorText(
         *printer, text,
         {LoadQText(kTextPrintJob), QString::fromStdString(g_ControllerVersionText), LoadQText(kTextPage)});
     Ui().EndWaitCursor();
+    if (!printed) {
+        Ui().MessageBox(PrintFailureText(*printer));
+    }
 }
 
 void CESPSheet::ShowDocument(const std::string& path) {

@@ -121,7 +121,6 @@ class CommunicationClass {
     bool RegisterUartOnce(LinkSession& session);
     void EndAttempt();
     void StopThreads();
-    void CloseSessionPorts(LinkSession& session);
     void ReportStartupFailure(BYTE state);
 
     mutable std::mutex m_Mutex;

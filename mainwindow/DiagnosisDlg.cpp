@@ -36,6 +36,7 @@
 #include <QSqlDatabase>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -245,6 +246,20 @@ void CDiagnosisDlg::InstallMenu(UINT menuId) {
             OnMenuSelect(0, kMenuPopup);
     });
     m_layout->setMenuBar(m_menu);
+    FitPrompts(*def);
+}
+
+void CDiagnosisDlg::FitPrompts(const MenuDef& menu) {
+    int width = this->width();
+    for (const MenuPopupDef& popup : menu.popups) {
+        for (const MenuItemDef& item : popup.items) {
+            if (item.command != 0) {
+                width = std::max(
+                    width, m_statusBar->WidthForPrompt(QString::fromStdString(PromptText(item.command))));
+            }
+        }
+    }
+    resize(width, height());
 }
 
 BOOL CDiagnosisDlg::InstallAccelerators() {

@@ -16,6 +16,7 @@
 
 class CLedStatusBar;
 class CMainToolBar;
+struct MenuDef;
 class QLabel;
 class QMenuBar;
 class QVBoxLayout;
@@ -62,6 +63,8 @@ class CDiagnosisDlg : public QDialog {
     BOOL OnInitDialog();
     BOOL StartLink();
     void InstallMenu(UINT menuId);
+    // Widens the window until the status bar shows the prompt of every command of menu whole.
+    void FitPrompts(const MenuDef& menu);
     BOOL CreateStatusBar();
     BOOL InstallAccelerators();
     BOOL OpenDatabaseConnection();

@@ -27,6 +27,12 @@ std::array<int, kStatusPartCount> StatusBarPartEdges(int w, int hardwareWidth) {
             w};
 }
 
+int StatusBarWidthFor(int promptWidth, int hardwareWidth) {
+    // The smallest w with (3 * w) / 4 >= promptWidth + 2 * kLedWidth + hardwareWidth.
+    const int threeQuarters = promptWidth + 2 * kLedWidth + hardwareWidth;
+    return (4 * threeQuarters + 2) / 3;
+}
+
 CLedStatusBar::CLedStatusBar(QWidget* parent)
     : QWidget(parent), m_greenLed(LoadPicture(IDB_LED_GREEN)), m_redLed(LoadPicture(IDB_LED_RED)) {
     setObjectName(QString::number(IDC_STATUSBAR));
@@ -37,6 +43,14 @@ std::array<int, kStatusPartCount> CLedStatusBar::PartEdges() const {
     const int text = fontMetrics().horizontalAdvance(m_texts[kStatusPartHardware]);
     return StatusBarPartEdges(width(),
                               std::max(kStatusHardwareMinWidth, text + 2 * (kTextMargin + kPanelLines)));
+}
+
+int CLedStatusBar::WidthForPrompt(const QString& prompt) const {
+    constexpr int frame = 2 * (kTextMargin + kPanelLines);
+    // Capitals W: wider than any description a controller sends.
+    const int hardware = fontMetrics().horizontalAdvance(QString(kHardwareDescriptionLength, 'W')) + frame;
+    return StatusBarWidthFor(fontMetrics().horizontalAdvance(prompt) + frame,
+                             std::max(kStatusHardwareMinWidth, hardware));
 }
 
 void CLedStatusBar::SetText(int part, const std::string& text) {

@@ -19,10 +19,15 @@ inline constexpr int kStatusPartVersion = 5;
 inline constexpr int kStatusBarHeight = 20;
 
 inline constexpr int kStatusHardwareMinWidth = 80;
+// Characters of a MOR controller's hardware description.
+inline constexpr int kHardwareDescriptionLength = 11;
 
 // Right edge of each part for a bar whose right edge is w and whose hardware part is
 // hardwareWidth wide.
 std::array<int, kStatusPartCount> StatusBarPartEdges(int w, int hardwareWidth = kStatusHardwareMinWidth);
+// The narrowest bar whose prompt part is at least promptWidth wide beside a hardware part of
+// hardwareWidth.
+int StatusBarWidthFor(int promptWidth, int hardwareWidth);
 
 class CLedStatusBar : public QWidget {
     Q_OBJECT
@@ -40,6 +45,8 @@ class CLedStatusBar : public QWidget {
     BOOL IsLedLit(int part) const;
     // Right edge of each part: the hardware part is wide enough for its text.
     std::array<int, kStatusPartCount> PartEdges() const;
+    // The narrowest bar that shows prompt whole beside any hardware description.
+    int WidthForPrompt(const QString& prompt) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -127,7 +127,6 @@ class CParamDatabase {
     const DescriptionRec* FindTyped(int key, bool (*kind)(BYTE)) const;
     // Sets the changed flag of the block that owns key (its parent, else key itself).
     BOOL MarkOwner(int key, BOOL changed);
-    void CopyStampsFromController();
     void CloseTables();
     // The factor row of a format, with its coefficients.
     BOOL FindFactors(int format, FactorRec* factors) const;

@@ -126,16 +126,6 @@ BOOL CUnitsRS::GetUnitText(int code, std::string* text) const {
     return TRUE;
 }
 
-BOOL CNumDataRS::GetValueAndFormat(int valueRef, double* value, int* format) const {
-    const NumValueRec* rec = list_.Find(valueRef);
-    if (!rec) {
-        return FALSE;
-    }
-    *value = rec->Val_Data;
-    *format = rec->Val_Format;
-    return TRUE;
-}
-
 BOOL CNumDataRS::GetFormatAndPrecision(int valueRef, int* format, int* decimals) const {
     const NumValueRec* rec = list_.Find(valueRef);
     if (!rec) {

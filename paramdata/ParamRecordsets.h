@@ -97,7 +97,6 @@ class CNumDataRS {
     void Append(const NumValueRec& rec) { list_.Append(rec, rec.Val_Ref); }
 
     const NumValueRec* Find(int valueRef) const { return list_.Find(valueRef); }
-    BOOL GetValueAndFormat(int valueRef, double* value, int* format) const;
     BOOL GetFormatAndPrecision(int valueRef, int* format, int* decimals) const;
     BOOL GetEntry(int valueRef, NumValueRec* out) const;
     // Stores the physical value and marks the row assigned.

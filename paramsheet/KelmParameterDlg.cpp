@@ -357,7 +357,9 @@ void CKelmParameterDlg::OnPrint() {
         }
         return;
     }
-    PrintTextStream(*target->printer, *text);
+    if (!PrintTextStream(*target->printer, *text)) {
+        Ui().MessageBox(PrintFailureText(*target->printer), MsgButtons::Ok, MsgIcon::Error);
+    }
 }
 
 void CKelmParameterDlg::OnTransferSettings() {

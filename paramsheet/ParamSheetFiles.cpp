@@ -88,8 +88,8 @@ void CParamSheet::OnPrint() {
         if (const std::error_code error = WritePrintFile(*target->path, JoinSections(sections))) {
             Ui().MessageBox(FileErrorText(*target->path, error));
         }
-    } else {
-        PrintSections(*target->printer, sections);
+    } else if (!PrintSections(*target->printer, sections)) {
+        Ui().MessageBox(PrintFailureText(*target->printer));
     }
     Ui().EndWaitCursor();
 }

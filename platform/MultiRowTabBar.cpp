@@ -110,9 +110,12 @@ QSize CMultiRowTabBar::minimumSizeHint() const {
     return {LargestTab().width(), sizeHint().height()};
 }
 
+// Until a layout has given the bar its width, one row: rows counted at the width a widget has before
+// (a hundred pixels) would make its window as high as a row for every tab.
 QSize CMultiRowTabBar::sizeHint() const {
     const int width = std::max(LargestTab().width(), LayoutWidth());
-    return {width, heightForWidth(width)};
+    const bool laidOut = testAttribute(Qt::WA_Resized) || qobject_cast<const QTabWidget*>(parentWidget());
+    return {width, laidOut ? heightForWidth(width) : LargestTab().height()};
 }
 
 void CMultiRowTabBar::paintEvent(QPaintEvent*) {

@@ -138,7 +138,8 @@ std::unique_ptr<QPrinter> RunPrintDialog() {
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), DialogParent());
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // A PDF file is one of the printers, also where no printer queue exists.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

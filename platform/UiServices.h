@@ -30,8 +30,8 @@ class IUiServices {
     virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
     // Printer set-up; false when the user cancels.
     virtual bool PrinterSetup() = 0;
-    // The print dialog (all pages; no page range, selection or print-to-file); the chosen printer,
-    // or nullptr when the user cancels.
+    // The print dialog (all pages; no page range or selection; a PDF file among the printers); the
+    // chosen printer, or nullptr when the user cancels.
     virtual std::unique_ptr<QPrinter> PrintDialog() = 0;
     virtual void Beep() = 0;
     virtual void BeginWaitCursor() = 0;

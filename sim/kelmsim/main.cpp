@@ -1,7 +1,7 @@
 // kelmsim: a simulated MOR or KELM controller on a pseudo-terminal.
 // Prints the slave's path on its first line and serves until SIGTERM or the end of its standard input.
 
-#include "CommandLine.h"
+#include "SimCommandLine.h"
 #include "Simulator.h"
 
 #include <array>

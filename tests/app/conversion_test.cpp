@@ -191,39 +191,6 @@ TEST(Conversion, GetListItemKeepsTheDefaultBufferOf32) {
     EXPECT_FALSE(GetListItem(std::string(32, '1') + ";", 0, 0));
 }
 
-struct DifferCase {
-    const char* list1;
-    const char* list2;
-    int count;
-    BYTE decimals;
-    BOOL differ;
-};
-
-const DifferCase kDifferCases[] = {
-    {"1.0;2.0;", "1;2;", 2, 1, FALSE},
-    {"1.04;", "1.06;", 1, 1, FALSE},
-    {"1.04;", "1.06;", 1, 2, TRUE},
-    {"1;2;3;", "1;2;4;", 3, 0, TRUE},
-    {"1;2;3;", "1;2;4;", 2, 0, FALSE},
-    {"1;2;", "1;2;9;", 3, 0, FALSE},  // the shorter list ends the comparison
-    {"1;;3;", "1;5;4;", 3, 0, FALSE}, // an empty field counts as missing
-    {"1;2;", "1;3;", 0, 0, FALSE},
-    {"1;2;", "1;3;", -1, 0, FALSE},
-    {" +2;", "2;", 1, 0, FALSE},
-    {"2abc;", "2;", 1, 0, FALSE},
-    {"abc;", "0;", 1, 0, FALSE},
-    {"1,5;", "1;", 1, 0, FALSE}, // ',' is no decimal separator
-    {"1e2;", "100;", 1, 0, FALSE},
-    {"-0.5;", "-0.6;", 1, 1, TRUE},
-};
-
-TEST(Conversion, ListsDiffer) {
-    for (const DifferCase& c : kDifferCases) {
-        EXPECT_EQ(ListsDiffer(c.list1, c.list2, c.count, c.decimals), c.differ)
-            << c.list1 << " | " << c.list2 << " count " << c.count << " decimals " << int(c.decimals);
-    }
-}
-
 struct RawValueCase {
     BYTE type;
     std::vector<BYTE> bytes;
@@ -271,14 +238,10 @@ TEST(Conversion, ResultsIgnoreTheLocale) {
 
     const std::string fixed = FormatFixed(1234.5, 2);
     const std::optional<std::string> item = GetListItem("12.75;", 0, 1);
-    const BOOL differ = ListsDiffer("1.5;", "1.4;", 1, 1);
-    const BOOL same = ListsDiffer("1.50;", "1.5;", 1, 2);
 
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(fixed, "1234.50");
     EXPECT_EQ(item, std::optional<std::string>("12.7"));
-    EXPECT_TRUE(differ);
-    EXPECT_FALSE(same);
 }
 
 } // namespace

@@ -142,4 +142,16 @@ TEST_F(KelmExportTest, PrintoutHasTheVersionAndPageNumberButNoMakerLine) {
     EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
 
+TEST_F(KelmExportTest, PrintoutThatCannotBeWrittenShowsWhy) {
+    const std::string target = Path("missing/errors.pdf");
+    m_Ui.SetPrintToPdf(target);
+    CESPSheet sheet("Error memory", nullptr, 0);
+    RunSheet(sheet, {{ReadDone(sheet), [&] {
+                          FillComment("x");
+                          Button(sheet, kCmdPrintErrors)->click();
+                      }}});
+    EXPECT_EQ(m_Ui.MessageTexts(), (std::vector<std::string>{target + ": No such file or directory"}));
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
+
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(LinkTest, MorBadChecksumIsRetriedAndThenEndsTheLink) {
     ExpectLinkEndsAfterThreeAttempts(0x21, 10024);
 }
 
-TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
+TEST_F(LinkTest, MorSilentOrWrongSyncControllerReportsTheSyncErrorAndTakesNoTransfer) {
     Start(sim::Family::Mor);
     ExpectSilentAndWrongSyncFail(1.0);
     EXPECT_FALSE(m_Comm->IsConnected());
@@ -146,7 +146,7 @@ TEST_F(LinkTest, KelmShortAnswerIsDroppedAndResentThenEndsTheLink) {
     ExpectLinkEndsAfterThreeAttempts(0x1A, 1);
 }
 
-TEST_F(LinkTest, KelmSilentControllerAndWrongSyncFailAsSpecified) {
+TEST_F(LinkTest, KelmSilentOrWrongSyncControllerReportsTheSyncError) {
     Start(sim::Family::Kelm);
     // Short enough waits for a quick test, long enough for the sync byte 230 ms after the wake-up.
     ExpectSilentAndWrongSyncFail(0.25);

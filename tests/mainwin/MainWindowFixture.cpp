@@ -106,6 +106,8 @@ void MainWindowTest::OnPoll(const WindowAction& inWindow) {
         if (!window->IsClosing())
             window->OnCommand(ID_EXIT);
     } else if (auto answer = m_answers.find(className); answer != m_answers.end()) {
+        if (auto inspect = m_inspections.find(className); inspect != m_inspections.end())
+            inspect->second(*dialog);
         dialog->done(answer->second);
     } else {
         ADD_FAILURE() << "unexpected dialog " << className;

@@ -7,6 +7,7 @@
 #include "Simulator.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,10 @@ class MainWindowTest : public ::testing::Test {
     int RunMainWindow(const WindowAction& inWindow);
     // The modal dialog of class `className` ends with `result` when it shows.
     void AnswerDialog(const std::string& className, int result) { m_answers[className] = result; }
+    // Before it is answered, `inspect` sees the modal dialog of class `className`.
+    void InspectDialog(const std::string& className, std::function<void(QDialog&)> inspect) {
+        m_inspections[className] = std::move(inspect);
+    }
     // Writes a configuration file with the settings as they are.
     void WriteConfiguration();
 
@@ -52,8 +57,10 @@ class MainWindowTest : public ::testing::Test {
     std::filesystem::path m_previous;
     std::optional<std::string> m_previousOdbcIni;
     std::map<std::string, int> m_answers;
+    std::map<std::string, std::function<void(QDialog&)>> m_inspections;
     std::vector<std::string> m_dialogsSeen;
-    std::vector<QDialog*> m_handled;
+    // Held weakly: a later dialog may take the place of one that was destroyed.
+    std::vector<QPointer<QDialog>> m_handled;
     bool m_windowRan = false;
     bool m_inPoll = false;
     std::unique_ptr<QTimer> m_poll;

@@ -1,5 +1,6 @@
 // Every window the main window opens, and the windows these open, in both families, with the font in
-// use: no control's text is cut and no two controls overlap (a group box may hold others).
+// use: each fits a 1024 x 768 screen, no control's text is cut and no two controls overlap (a group
+// box may hold others).
 #include "Commands.h"
 #include "CommunicationClass.h"
 #include "Conversion.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +52,8 @@ namespace {
 constexpr int kLineEditMargin = 2; // each side of a line edit's text
 constexpr int kCursorWidth = 1;
 constexpr int kItemMargins = 6; // both sides of a list item's text
+
+constexpr QSize kScreen{1024, 768};
 
 constexpr auto kSettleTime = 600ms;
 constexpr auto kReadyLimit = 20s;
@@ -205,7 +209,9 @@ std::optional<QString> CutText(const QWidget* control) {
         }
         return std::nullopt;
     }
-    if (auto* combo = qobject_cast<const QComboBox*>(control)) {
+    // A list kept narrower than its texts shows the chosen one whole elsewhere in its window.
+    if (auto* combo = qobject_cast<const QComboBox*>(control);
+        combo && combo->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
         for (int i = 0; i < combo->count(); ++i) {
             if (auto found = cut(combo->itemText(i), ComboRoom(combo))) {
                 return found;
@@ -271,6 +277,11 @@ bool Encloses(const QWidget* outer, const QRect& outerRect, const QRect& inner) 
 
 QStringList LayoutProblems(QWidget* window) {
     QStringList problems;
+    if (const QSize size = window->frameGeometry().size();
+        size.width() > kScreen.width() || size.height() > kScreen.height()) {
+        problems
+            << QString("the window is %1 x %2, more than the screen").arg(size.width()).arg(size.height());
+    }
     std::vector<QWidget*> controls;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (IsControl(widget)) {
@@ -452,6 +463,8 @@ class LayoutTest : public MainWindowTest {
         StartController(family);
         g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
         RunMainWindow([&](CDiagnosisDlg& window) {
+            EXPECT_TRUE(window.width() <= kScreen.width() && window.height() <= kScreen.height())
+                << window.width() << " x " << window.height();
             for (const WindowCase& c : cases) {
                 SCOPED_TRACE(c.name);
                 if (c.linked && !g_pComm->IsConnected()) {
@@ -590,6 +603,51 @@ TEST_F(LayoutTest, KelmWindowsShowEveryTextWithoutOverlaps) {
                      {"modify language", ID_EDIT_STRINGS, {{"CModifyLanguageDlg"}}, false},
                      {"about", ID_ABOUT, {{"CAboutDlg"}}, false, true},
                  });
+}
+
+// The windows of the start: the family question, and in the language generation the mode choice and
+// the language choice showing a language file with a long comment.
+class StartLayoutTest : public LayoutTest {
+  protected:
+    void ExpectFits(const std::vector<std::string>& dialogClasses) {
+        for (const std::string& name : dialogClasses) {
+            AnswerDialog(name, QDialog::Accepted);
+            InspectDialog(name, [this](QDialog& dialog) {
+                m_problems << CheckLevel(dialog, {dialog.metaObject()->className()});
+            });
+        }
+    }
+
+    QStringList m_problems;
+};
+
+TEST_F(StartLayoutTest, FamilyQuestion) {
+    StartController(sim::Family::Mor);
+    g_HardwareChoice = kHardwareAskFamily;
+    WriteConfiguration();
+    ResetGlobals();
+    ExpectFits({"CHardwareSelectDlg"});
+    RunProgram({}, [](CDiagnosisDlg&) {});
+    EXPECT_EQ(DialogsSeen().front(), "CHardwareSelectDlg");
+    EXPECT_TRUE(m_problems.isEmpty()) << m_problems.join("\n").toStdString();
+}
+
+TEST_F(StartLayoutTest, LanguageGenerationWithALongComment) {
+    StartController(sim::Family::Mor);
+    std::filesystem::create_directory(m_folder / "languages");
+    QStringList words;
+    for (int i = 0; i < 21; ++i) {
+        words << "translation";
+    }
+    const std::string comment = words.join(' ').toStdString(); // 251 characters, near the most kept
+    std::ofstream(m_folder / "languages" / "49_mor.lan", std::ios::binary)
+        << "[FILEINFO]\nLanguage=Deutsch\nVersion=1.0\nCreator=Service\nDate of last modification=24-01-01\n"
+        << "Comment=" << comment << "\n\n\n";
+    ExpectFits({"CSelectModeDlg", "CSelectLanguageDlg"});
+    RunProgram({"/LC"}, [](CDiagnosisDlg&) {});
+    EXPECT_EQ(DialogsSeen(),
+              (std::vector<std::string>{"CSelectModeDlg", "CSelectLanguageDlg", "CDiagnosisDlg"}));
+    EXPECT_TRUE(m_problems.isEmpty()) << m_problems.join("\n").toStdString();
 }
 
 // The windows that open from other windows.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <functional>
@@ -111,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A new configuration file names no language: the built-in texts are used.
         StartCase{"FirstStart", {}, nullptr, true, IDR_MENU_MOR, kTextResourcesNotLoaded, nullptr},
+        // An empty configuration file is replaced like a missing one.
+        StartCase{
+            "EmptyConfiguration",
+            {},
+            [](MainWindowTest& t) { std::fclose(std::fopen((t.m_folder / "MOR_COM.CFG").c_str(), "w")); },
+            true,
+            IDR_MENU_MOR,
+            kTextResourcesNotLoaded,
+            nullptr},
         // A language file that does not load is told at every start.
         StartCase{"NamedLanguageWithoutItsFile",
                   {},
@@ -287,15 +297,16 @@ TEST_F(MainWindowTest, MenuPromptsShowInTheStatusBar) {
     });
 }
 
-// Also the commands above the language texts (save language, misuse, address) show their own text.
-TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesHasAPrompt) {
+// Also the commands above the language texts (save language, address) show their own text; Misuse
+// has none and empties the prompt.
+TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesButMisuseHasAPrompt) {
     StartController(sim::Family::Mor);
     RunMainWindow([](CDiagnosisDlg& window) {
         CLedStatusBar& bar = *window.StatusBar();
         for (const MenuDef* menu : {&MorMenu(), &KelmMenu()}) {
             for (const MenuPopupDef& popup : menu->popups) {
                 for (const MenuItemDef& item : popup.items) {
-                    if (item.command == 0) {
+                    if (item.command == 0 || item.command == ID_MISUSE) {
                         continue;
                     }
                     window.OnMenuSelect(item.command, 0);
@@ -307,6 +318,27 @@ TEST_F(MainWindowTest, EveryMenuCommandOfBothFamiliesHasAPrompt) {
         }
         window.OnMenuSelect(ID_SAVE_LANGUAGE, 0);
         EXPECT_EQ(bar.Text(kStatusPartPrompt), QString("Saves the texts as a language file"));
+        window.OnMenuSelect(ID_MISUSE, 0);
+        EXPECT_EQ(bar.Text(kStatusPartPrompt), QString());
+    });
+}
+
+// At the size the window opens with, beside the simulated controller's hardware description.
+TEST_F(MainWindowTest, EveryPromptShowsWholeAtTheDefaultSize) {
+    StartController(sim::Family::Mor);
+    RunMainWindow([](CDiagnosisDlg& window) {
+        CLedStatusBar& bar = *window.StatusBar();
+        bar.SetText(kStatusPartHardware, "MOR2X HW05");
+        for (const MenuPopupDef& popup : MorMenu().popups) {
+            for (const MenuItemDef& item : popup.items) {
+                window.OnMenuSelect(item.command, 0);
+                const QString prompt = bar.Text(kStatusPartPrompt);
+                // Both margins and the shaded frame's lines.
+                EXPECT_LE(bar.fontMetrics().horizontalAdvance(prompt) + 12,
+                          bar.PartEdges()[kStatusPartPrompt])
+                    << prompt.toStdString() << " in a window " << window.width() << " wide";
+            }
+        }
     });
 }
 

@@ -100,6 +100,15 @@ TEST(StatusBarParts, RightEdgesFollowTheWidth) {
     EXPECT_EQ(StatusBarPartEdges(800, 150), (std::array<int, 6>{0, 390, 540, 570, 600, 800}));
 }
 
+TEST(StatusBarParts, WidthForAPromptIsTheNarrowestThatHoldsIt) {
+    for (const auto& [prompt, hardware] : {std::pair{317, 80}, {317, 96}, {318, 96}, {319, 96}, {1, 80}}) {
+        const int w = StatusBarWidthFor(prompt, hardware);
+        EXPECT_GE(StatusBarPartEdges(w, hardware)[kStatusPartPrompt], prompt) << prompt << " " << hardware;
+        EXPECT_LT(StatusBarPartEdges(w - 1, hardware)[kStatusPartPrompt], prompt)
+            << prompt << " " << hardware;
+    }
+}
+
 TEST(Menus, EveryCommandOfAMenuHasAHandlerAndNoCommandRepeats) {
     for (const MenuDef* menu : {&MorMenu(), &KelmMenu()}) {
         std::set<unsigned> seen;

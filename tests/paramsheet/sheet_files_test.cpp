@@ -245,6 +245,17 @@ TEST_F(SheetPrint, PrinterGetsTheVersionInTheHeaderBandAndNumberedPages) {
     ExpectWholeLines(printed, ReadText(file));
 }
 
+TEST_F(SheetPrint, PrintoutThatCannotBeWrittenShowsWhy) {
+    const fs::path pdf = m_folder / "missing" / "out.pdf";
+    OnDialog("CPrintToDlg", [](QDialog& dialog) { dialog.accept(); });
+    m_ui.SetPrintToPdf(pdf.string());
+    m_ui.QueueAnswer(MsgAnswer::No); // without the error definitions
+    RunSheet([](CParamSheet& sheet) { Button(sheet, kIdPrint)->click(); });
+    ASSERT_FALSE(m_ui.MessageTexts().empty());
+    EXPECT_EQ(m_ui.MessageTexts().back(), pdf.string() + ": No such file or directory");
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
 TEST_F(SheetPrint, SectionsSplitAcrossPagesKeepEveryLineWhole) {
     std::vector<std::string> sections;
     std::string lines;

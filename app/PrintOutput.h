@@ -1,6 +1,6 @@
 #pragma once
-// Printouts of the parameter set: the header block, the print file (".apf") and the printer
-// pages with their header and footer bands.
+// Printouts: the header block, the print file (".apf"), the printer pages with their header and
+// footer bands, and the text that tells of a print that failed.
 #include "DocumentHeader.h"
 #include "WinTypes.h"
 
@@ -64,3 +64,7 @@ std::vector<QString> PaginateSections(const std::vector<QString>& sections, cons
 
 // Prints sections as PrintTextStream prints a text, the pages laid out by PaginateSections.
 BOOL PrintSections(QPrinter& printer, const std::vector<std::string>& sections);
+
+// What the user reads when printing on printer failed: for a PDF file the reason the file cannot
+// be written, for a printer its name.
+std::string PrintFailureText(const QPrinter& printer);

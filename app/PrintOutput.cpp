@@ -14,8 +14,12 @@
 #include <QScreen>
 #include <QTextOption>
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -244,4 +248,31 @@ BOOL PrintSections(QPrinter& printer, const std::vector<std::string>& sections) 
         texts.push_back(PrintableText(section));
     }
     return PrintPages(printer, [&texts](const TextFit& fits) { return PaginateSections(texts, fits); });
+}
+
+namespace {
+
+// Why a PDF file at path could not be written: the file, or the folder that would hold it, refuses
+// writing or is missing.
+std::error_code UnwritableReason(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file(path);
+    std::filesystem::path checked = file;
+    if (!std::filesystem::exists(file, error)) {
+        checked = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    }
+    if (::access(checked.c_str(), W_OK) != 0) {
+        return {errno, std::generic_category()};
+    }
+    return std::make_error_code(std::errc::io_error);
+}
+
+} // namespace
+
+std::string PrintFailureText(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const std::string path = printer.outputFileName().toStdString();
+        return FileErrorText(path, UnwritableReason(path));
+    }
+    return printer.printerName().toStdString() + ": the printer did not take the print job";
 }
