@@ -98,9 +98,10 @@ void CAngleInitMorDlg::OnFamilyMessage(UINT msg, WPARAM) {
 }
 
 void CAngleInitMorDlg::OnReadNextBlock() {
-    m_transfer.ReadBlock(static_cast<WORD>(m_nextBlock), [this](TransferResult result, const std::vector<BYTE>& answer) {
-        OnParameterBlockReceived(result, answer);
-    });
+    m_transfer.ReadBlock(static_cast<WORD>(m_nextBlock),
+                         [this](TransferResult result, const std::vector<BYTE>& answer) {
+                             OnParameterBlockReceived(result, answer);
+                         });
 }
 
 void CAngleInitMorDlg::OnParameterBlockReceived(TransferResult result, const std::vector<BYTE>& answer) {
@@ -278,7 +279,10 @@ void CAngleInitMorDlg::OnWriteBegin() {
     }
     CProgressDlg::PostPosition(kProgressFirstBlock);
     m_transfer.WriteBlocks(
-        blocks, [](int block) { CProgressDlg::PostPosition(block == kBendingCurveBlock ? kProgressSecondBlock : kProgressDone); },
+        blocks,
+        [](int block) {
+            CProgressDlg::PostPosition(block == kBendingCurveBlock ? kProgressSecondBlock : kProgressDone);
+        },
         [this](TransferResult result) { OnAngleTransferDone(result); });
 }
 

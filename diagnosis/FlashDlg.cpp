@@ -280,8 +280,9 @@ void CFlashDlg::reject() {
 
 // Saving the angle-initialisation blocks before programming.
 void CFlashDlg::OnReadNextBlock() {
-    m_transfer.ReadBlock(kSavedBlocks[m_nSavedBlock],
-                         [this](TransferResult result, const std::vector<BYTE>&) { OnBlockReceived(result); });
+    m_transfer.ReadBlock(
+        kSavedBlocks[m_nSavedBlock],
+        [this](TransferResult result, const std::vector<BYTE>&) { OnBlockReceived(result); });
 }
 
 void CFlashDlg::OnBlockReceived(TransferResult result) {

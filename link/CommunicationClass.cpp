@@ -187,7 +187,8 @@ void CommunicationClass::CancelTransfer() {
 }
 
 std::vector<BYTE> ReceivedAnswer::Padded(std::size_t n) const {
-    std::vector<BYTE> bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(n, data.size())));
+    std::vector<BYTE> bytes(data.begin(),
+                            data.begin() + static_cast<std::ptrdiff_t>(std::min(n, data.size())));
     bytes.resize(n, 0);
     return bytes;
 }

@@ -242,8 +242,9 @@ void CDiagnosisDlg::OnStartAngleTransfer(WPARAM) {
         ShowText(kTextLinkTerminated);
         return;
     }
-    m_transfer.WriteBlocks({kAngleBlocks.begin(), kAngleBlocks.end()}, [](int) {},
-                           [this](TransferResult result) { OnAngleTransferDone(result); });
+    m_transfer.WriteBlocks(
+        {kAngleBlocks.begin(), kAngleBlocks.end()}, [](int) {},
+        [this](TransferResult result) { OnAngleTransferDone(result); });
 }
 
 void CDiagnosisDlg::OnAngleTransferDone(TransferResult result) {

@@ -233,7 +233,7 @@ void CKelmParameterDlg::done(int result) {
 
 void CKelmParameterDlg::OnReadFromController() {
     SetTransferRunning(true);
-    m_transfer.ReadKelmImage([this](TransferResult result) { OnParametersRead(result); });
+    m_transfer.ReadKelmImage([this](TransferResult result) { OnTransferEnded(result, kUnpackFailedText); });
 }
 
 void CKelmParameterDlg::OnWriteToController() {
@@ -244,7 +244,8 @@ void CKelmParameterDlg::OnWriteToController() {
         return;
     }
     SetTransferRunning(true);
-    m_transfer.WriteKelmImage(image, length, [this](TransferResult result) { OnParametersWritten(result); });
+    m_transfer.WriteKelmImage(image, length,
+                              [this](TransferResult result) { OnTransferEnded(result, kNotWrittenText); });
 }
 
 void CKelmParameterDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
@@ -253,29 +254,11 @@ void CKelmParameterDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
-// A read that is not taken whole changes nothing in the list.
-void CKelmParameterDlg::OnParametersRead(TransferResult result) {
+// The list is filled again after a read or write; one that failed is told and changes nothing.
+void CKelmParameterDlg::OnTransferEnded(TransferResult result, UINT failureText) {
     SetTransferRunning(false);
-    if (result == TransferResult::NotStarted) {
-        ShowTextMessage(kLinkNotRunningText);
-        return;
-    }
     if (result != TransferResult::Done) {
-        ShowTextMessage(kUnpackFailedText);
-        return;
-    }
-    const WaitCursor wait;
-    FillList();
-}
-
-void CKelmParameterDlg::OnParametersWritten(TransferResult result) {
-    SetTransferRunning(false);
-    if (result == TransferResult::NotStarted) {
-        ShowTextMessage(kLinkNotRunningText);
-        return;
-    }
-    if (result != TransferResult::Done) {
-        ShowTextMessage(kNotWrittenText);
+        ShowTextMessage(result == TransferResult::NotStarted ? kLinkNotRunningText : failureText);
         return;
     }
     const WaitCursor wait;

@@ -43,8 +43,7 @@ class CKelmParameterDlg : public CDialogBase {
 
   private:
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    void OnParametersRead(TransferResult result);
-    void OnParametersWritten(TransferResult result);
+    void OnTransferEnded(TransferResult result, UINT failureText);
     void OnLinkFailure();
     // The transfer runs from now on, or no longer: the buttons that transfer are off meanwhile.
     void SetTransferRunning(bool running);

@@ -60,8 +60,8 @@ bool AllFramesPositive(const std::vector<BYTE>& answers, BYTE service, int frame
 }
 
 ControllerTransfer::ControllerTransfer()
-    : m_hwnd(RegisterWindow(&m_receiver,
-                            [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); })) {}
+    : m_hwnd(RegisterWindow(
+          &m_receiver, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); })) {}
 
 ControllerTransfer::~ControllerTransfer() {
     Cancel();
@@ -111,7 +111,7 @@ void ControllerTransfer::Send(bool built, Step step, UINT doneMsg) {
         CloseWriteMode(TransferResult::NotStarted);
     } else {
         Finish(step == Step::ClosingWrite && m_closing != TransferResult::Done ? m_closing
-                                                                              : TransferResult::NotStarted);
+                                                                               : TransferResult::NotStarted);
     }
 }
 
@@ -217,7 +217,9 @@ void ControllerTransfer::WriteBlocks(std::vector<int> blocks, BlockWritten writt
     m_written = std::move(written);
     m_finished = std::move(done);
     m_closing = TransferResult::Done;
-    WhenIdle([this] { Send(g_pComm->BuildParameterModeRequest(kOpenWriteMode), Step::OpeningWrite, WM_PARAM_WRITE_OPENED); });
+    WhenIdle([this] {
+        Send(g_pComm->BuildParameterModeRequest(kOpenWriteMode), Step::OpeningWrite, WM_PARAM_WRITE_OPENED);
+    });
 }
 
 void ControllerTransfer::WriteNextBlock() {
@@ -269,7 +271,7 @@ void ControllerTransfer::OnImageAnswer() {
         return;
     }
     if (reading && !g_ParamDatabase.UnpackKelmParameters(answers.data(), static_cast<int>(answers.size()),
-                                                          kKelmImageFrames)) {
+                                                         kKelmImageFrames)) {
         Finish(TransferResult::Unreadable);
         return;
     }

@@ -57,7 +57,16 @@ class ControllerTransfer {
     void Cancel();
 
   private:
-    enum class Step { Idle, WaitingIdle, ReadingBlock, OpeningWrite, WritingBlock, ClosingWrite, ReadingImage, WritingImage };
+    enum class Step {
+        Idle,
+        WaitingIdle,
+        ReadingBlock,
+        OpeningWrite,
+        WritingBlock,
+        ClosingWrite,
+        ReadingImage,
+        WritingImage
+    };
 
     // Runs `request` once the link is idle: a look every 200 ms, a limited number of looks.
     void WhenIdle(std::function<void()> request, int look = 0);

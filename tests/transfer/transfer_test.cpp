@@ -10,12 +10,11 @@
 #include "Globals.h"
 #include "MessageRecorder.h"
 #include "Messages.h"
+#include "ModalScript.h"
 #include "ParamDatabase.h"
 #include "ScriptedUiServices.h"
 #include "SimulatorOnCom1.h"
 #include "WindowsServices.h"
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -48,17 +47,6 @@ struct Case {
 bool IsMor(Operation operation) {
     return operation == Operation::ReadBlock || operation == Operation::WriteBlock ||
            operation == Operation::WriteUnknownBlock;
-}
-
-bool EventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 std::string PrintCase(const testing::TestParamInfo<Case>& info) {
@@ -129,9 +117,9 @@ class TransferTest : public testing::TestWithParam<Case> {
 
     bool Ended() const {
         const auto messages = m_owner.Messages();
-        return !m_results.empty() || std::any_of(messages.begin(), messages.end(), [](const PostedMessage& m) {
-                   return m.msg == WM_LINK_TERMINATED;
-               });
+        return !m_results.empty() ||
+               std::any_of(messages.begin(), messages.end(),
+                           [](const PostedMessage& m) { return m.msg == WM_LINK_TERMINATED; });
     }
 
     // Runs the operation and waits for its end, and a little longer for anything that follows it.
@@ -139,12 +127,14 @@ class TransferTest : public testing::TestWithParam<Case> {
         const auto finished = [this](TransferResult result) { Record(result); };
         switch (operation) {
         case Operation::ReadBlock:
-            m_transfer.ReadBlock(kBlock, [this](TransferResult result, const std::vector<BYTE>&) { Record(result); });
+            m_transfer.ReadBlock(kBlock,
+                                 [this](TransferResult result, const std::vector<BYTE>&) { Record(result); });
             break;
         case Operation::WriteBlock:
         case Operation::WriteUnknownBlock:
-            m_transfer.WriteBlocks({operation == Operation::WriteBlock ? kBlock : kUnknownBlock},
-                                   [this](int block) { m_written.push_back(block); }, finished);
+            m_transfer.WriteBlocks(
+                {operation == Operation::WriteBlock ? kBlock : kUnknownBlock},
+                [this](int block) { m_written.push_back(block); }, finished);
             break;
         case Operation::ReadImage:
             m_transfer.ReadKelmImage(finished);
@@ -154,13 +144,14 @@ class TransferTest : public testing::TestWithParam<Case> {
             int length = 0;
             ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length));
             m_packed.assign(image, image + length);
-            m_packed.resize(m_sim->KelmImage().size(), 0); // the frames carry the image's bytes, zero past its end
+            m_packed.resize(m_sim->KelmImage().size(),
+                            0); // the frames carry the image's bytes, zero past its end
             m_transfer.WriteKelmImage(image, length, finished);
             break;
         }
         }
-        ASSERT_TRUE(EventsUntil([this] { return Ended(); }));
-        EventsUntil([] { return false; }, 300ms);
+        ASSERT_TRUE(ProcessUntil([this] { return Ended(); }));
+        ProcessUntil([] { return false; }, 300ms);
     }
 
     // The write-mode requests the controller received, their mode bytes in order.
