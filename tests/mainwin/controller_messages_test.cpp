@@ -50,6 +50,8 @@ const char* const kWriteBackQuestion =
 const char* const kNotTransferred =
     "Unable to transfer the requested parameters to the MOR! Probably the software "
     "versions of MOR and Diagnosi software is different!";
+const char* const kImageNotRead =
+    "Error code: 25 \r\nError while loading a telegramm out of the communication object!";
 const char* const kLinkTerminated =
     "Communication to MOR terminated! \r\n Please restart communication first!";
 const char* const kNoResponse = "Warning: 9 \r\nThe MOR did not respond! Device is probably off!";
@@ -229,6 +231,27 @@ TEST_F(ControllerMessagesTest, KelmConnectParsesTheVersionNumberAndReadsTheParam
         EXPECT_EQ(g_KelmVersion, 0) << "three characters";
     });
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+// A refused image read is told before the list opens, and nothing of it is stored.
+TEST_F(ControllerMessagesTest, RefusedKelmImageReadIsToldAndStoresNothing) {
+    StartController(sim::Family::Kelm);
+    g_DeviceFamily = kFamilyKelm;
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window, false);
+        m_sim->SetFault({sim::FaultKind::Refuse, kKelmReadParametersService});
+        bool listShown = false;
+        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
+            listShown = true;
+            list.reject();
+        });
+        window.OnCommand(ID_SHOW_PARAMETERS);
+        ASSERT_TRUE(ProcessEventsUntil([&listShown] { return listShown; }));
+        EXPECT_TRUE(Shown(kImageNotRead)) << ::testing::PrintToString(Messages());
+        EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
+        EXPECT_EQ(g_ParamDatabase.GetImageSum(), 0);
+    });
 }
 
 TEST_F(ControllerMessagesTest, ControllerGoneWhileConnectedResetsTheDisplayAndALaterConnectWorks) {
