@@ -91,7 +91,6 @@ class CAngleInitDlgBase : public CDialogBase {
     BOOL StartRequest(UINT doneMsg);
     // TRUE when msg is the completion awaited; then nothing is awaited any more.
     BOOL TakeCompletion(UINT msg);
-    UINT Awaited() const { return m_awaited; }
     // Posts msg to the dialog as the completion awaited, without a transfer.
     void PostAwaited(UINT msg);
     // The answer's bytes in a zeroed buffer of `size` bytes; the link is idle after.
