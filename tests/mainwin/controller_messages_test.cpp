@@ -114,6 +114,16 @@ class ControllerMessagesTest : public MainWindowTest {
         const auto texts = Messages();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
+    // Show Parameters on a KELM controller: the image is read, then the list opens (and is closed).
+    static bool ShowKelmList(CDiagnosisDlg& window) {
+        bool listShown = false;
+        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
+            listShown = true;
+            list.reject();
+        });
+        window.OnCommand(ID_SHOW_PARAMETERS);
+        return ProcessEventsUntil([&listShown] { return listShown; });
+    }
     bool WaitShown(const std::string& text) {
         return ProcessEventsUntil([&] { return Shown(text); });
     }
@@ -213,13 +223,7 @@ TEST_F(ControllerMessagesTest, KelmConnectParsesTheVersionNumberAndReadsTheParam
         EXPECT_EQ(g_KelmVersion, 253);
         EXPECT_TRUE(g_ControllerAppPresent);
 
-        bool listShown = false;
-        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
-            listShown = true;
-            list.reject();
-        });
-        window.OnCommand(ID_SHOW_PARAMETERS);
-        ASSERT_TRUE(ProcessEventsUntil([&listShown] { return listShown; }));
+        ASSERT_TRUE(ShowKelmList(window));
         EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
         const sim::Bytes image = m_sim->KelmImage();
         EXPECT_EQ(g_ParamDatabase.GetImageSum(), std::accumulate(image.begin(), image.end(), 0) % 65536);
@@ -241,13 +245,7 @@ TEST_F(ControllerMessagesTest, RefusedKelmImageReadIsToldAndStoresNothing) {
         ScopedDelayScale linkTimes(1.0);
         Connect(window, false);
         m_sim->SetFault({sim::FaultKind::Refuse, kKelmReadParametersService});
-        bool listShown = false;
-        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
-            listShown = true;
-            list.reject();
-        });
-        window.OnCommand(ID_SHOW_PARAMETERS);
-        ASSERT_TRUE(ProcessEventsUntil([&listShown] { return listShown; }));
+        ASSERT_TRUE(ShowKelmList(window));
         EXPECT_TRUE(Shown(kImageNotRead)) << ::testing::PrintToString(Messages());
         EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
         EXPECT_EQ(g_ParamDatabase.GetImageSum(), 0);
