@@ -2,15 +2,12 @@
 
 #include "Conversion.h"
 #include "ParamConversion.h"
-#include "Telegrams.h"
 
 #include <charconv>
 
 namespace {
 
 constexpr BYTE kKelmAngleAnswerId = 0x71;
-constexpr BYTE kKelmImageWrittenId = 0x7D;
-constexpr std::size_t kKelmServiceByte = 3;
 constexpr int kFixedDecimals = 6;
 constexpr std::size_t kFirstCurvePoint = 6;
 
@@ -113,16 +110,4 @@ std::array<WORD, 3> CurveBlockPoints(const BYTE* answer) {
         points[i] = static_cast<WORD>(at[0] | at[1] << 8);
     }
     return points;
-}
-
-bool KelmImageWritten(std::span<const BYTE> answers) {
-    if (answers.size() != kKelmImageFrames * kKelmFrameSize) {
-        return false;
-    }
-    for (std::size_t frame = 0; frame < kKelmImageFrames; ++frame) {
-        if (answers[frame * kKelmFrameSize + kKelmServiceByte] != kKelmImageWrittenId) {
-            return false;
-        }
-    }
-    return true;
 }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 
 inline constexpr double kDigitsPerVolt = 181.86;
@@ -20,7 +19,6 @@ inline constexpr double kHighEndReached = 4.0; // volts (MOR) or digits (KELM)
 inline constexpr double kMarginDivisor = 108.0;
 inline constexpr int kAngleAnswerSize = 18;
 inline constexpr BYTE kDigitsDisplayMode = 1;
-inline constexpr std::size_t kKelmImageFrames = 26; // the frames of a KELM parameter image
 
 // One angle answer: the raw sensor values and, MOR only, the display mode of the bending values.
 struct AngleReading {
@@ -85,7 +83,3 @@ std::string CalibrationList(const CalibrationPoints& points);
 
 // The three points of a curve block answer (16-bit little-endian at bytes 6, 8 and 10).
 std::array<WORD, 3> CurveBlockPoints(const BYTE* answer);
-
-// The collected answers to the frames of a KELM image write (11 bytes each): true when every
-// frame was answered with the write's own answer, false when one is missing or refused (0x7F).
-bool KelmImageWritten(std::span<const BYTE> answers);

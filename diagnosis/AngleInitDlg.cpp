@@ -107,6 +107,7 @@ CAngleInitDlgBase::CAngleInitDlgBase(QWidget* parent) : CDialogBase(parent) {
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { PostMessage(m_hWnd, WM_ANGLE_POLL, 0, 0); });
     m_hWnd = RegisterWindow(
         this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_transfer.SetOwner(m_hWnd);
 }
 
 CAngleInitDlgBase::~CAngleInitDlgBase() {
@@ -115,6 +116,7 @@ CAngleInitDlgBase::~CAngleInitDlgBase() {
 
 void CAngleInitDlgBase::done(int result) {
     StopPoll();
+    m_transfer.Cancel();
     if (g_pComm != nullptr) {
         g_pComm->CancelTransfer();
     }
@@ -176,18 +178,8 @@ void CAngleInitDlgBase::PostAwaited(UINT msg) {
     PostMessage(m_hWnd, msg, 0, 0);
 }
 
-std::vector<BYTE> CAngleInitDlgBase::ReceivedAnswer(std::size_t capacity) {
-    std::vector<BYTE> answer(capacity, 0);
-    const int length = std::clamp(g_pComm->GetReceivedLength(), 0, static_cast<int>(capacity));
-    g_pComm->GetReceivedData(answer.data(), length);
-    answer.resize(static_cast<std::size_t>(length));
-    return answer;
-}
-
 std::vector<BYTE> CAngleInitDlgBase::CopyAnswer(std::size_t size) {
-    std::vector<BYTE> answer = ReceivedAnswer(size);
-    answer.resize(size, 0);
-    return answer;
+    return g_pComm->GetReceivedData().Padded(size);
 }
 
 void CAngleInitDlgBase::OnInitBending() {

@@ -3,6 +3,7 @@
 // buttons and steps, the 100 ms poll of the raw sensor values and the collection of their extremes.
 // The families differ in how they show values, and in what they read and write.
 #include "AngleCalibration.h"
+#include "ControllerTransfer.h"
 #include "DialogBase.h"
 #include "WinTypes.h"
 
@@ -90,11 +91,8 @@ class CAngleInitDlgBase : public CDialogBase {
     BOOL StartRequest(UINT doneMsg);
     // TRUE when msg is the completion awaited; then nothing is awaited any more.
     BOOL TakeCompletion(UINT msg);
-    UINT Awaited() const { return m_awaited; }
     // Posts msg to the dialog as the completion awaited, without a transfer.
     void PostAwaited(UINT msg);
-    // The answer's bytes, at most `capacity` of them; the link is idle after.
-    std::vector<BYTE> ReceivedAnswer(std::size_t capacity);
     // The answer's bytes in a zeroed buffer of `size` bytes; the link is idle after.
     std::vector<BYTE> CopyAnswer(std::size_t size);
 
@@ -121,6 +119,7 @@ class CAngleInitDlgBase : public CDialogBase {
     void ResumeCollecting();
 
     HWND m_hWnd = 0;
+    ControllerTransfer m_transfer;
     AngleMode m_mode = AngleMode::Bending;
     AngleStep m_step = AngleStep::Idle;
     Extremes m_bending;

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr std::size_t kImageAnswerSize = 512;
 constexpr int kImageBufferSize = 256;
 constexpr int kShownDecimals = 2;
 constexpr int kSteeringSensorKey = 80;
 constexpr double kSteeringSensorFitted = 1;
 
 constexpr UINT kTextDigits = 12513;
+constexpr UINT kTextNotRead = 10035;
 constexpr UINT kTextNotTransferred = 10100;
 constexpr char kTextModifyFailed[] = "Unable to modify parameters!";
 constexpr char kTextPackFailed[] = "Unable to initialize send data! Unable to transfer parameters!";
@@ -71,12 +71,6 @@ void CAngleInitKelmDlg::OnFamilyMessage(UINT msg, WPARAM) {
     case WM_PARAM_READ_NEXT:
         OnReadParameters();
         break;
-    case WM_PARAM_BLOCK_RECEIVED:
-        OnParameterBlockReceived();
-        break;
-    case WM_PARAM_WRITTEN:
-        OnParametersWritten();
-        break;
     case WM_PARAM_WRITE_END:
         OnAngleTransferDone();
         break;
@@ -86,18 +80,15 @@ void CAngleInitKelmDlg::OnFamilyMessage(UINT msg, WPARAM) {
 }
 
 void CAngleInitKelmDlg::OnReadParameters() {
-    g_pComm->BuildReadKelmParameters();
-    StartRequest(WM_PARAM_BLOCK_RECEIVED);
+    m_transfer.ReadKelmImage([this](TransferResult result) { OnParametersRead(result); });
 }
 
-void CAngleInitKelmDlg::OnParameterBlockReceived() {
-    if (!TakeCompletion(WM_PARAM_BLOCK_RECEIVED)) {
-        return;
-    }
-    const int length = g_pComm->GetReceivedLength();
-    const std::vector<BYTE> frames = CopyAnswer(kImageAnswerSize);
-    if (g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kKelmImageFrames)) {
+// An image that was not read whole leaves the fields and the parameter set as they were.
+void CAngleInitKelmDlg::OnParametersRead(TransferResult result) {
+    if (result == TransferResult::Done) {
         ShowStoredCalibration();
+    } else {
+        ShowTextMessage(kTextNotRead);
     }
     EndWaitCursor();
 }
@@ -173,8 +164,7 @@ void CAngleInitKelmDlg::OnStore() {
         ShowIdleButtons();
         return;
     }
-    g_pComm->BuildWriteKelmParameters(image, length);
-    StartRequest(WM_PARAM_WRITTEN);
+    m_transfer.WriteKelmImage(image, length, [this](TransferResult result) { OnParametersWritten(result); });
 }
 
 // The image carries the angle values for this write only; the setting is the user's again after it.
@@ -225,11 +215,8 @@ void CAngleInitKelmDlg::RestoreCalibration() {
 
 // A refused image leaves the controller's calibration as it was, and so the parameter set; the
 // collected values stay for another try.
-void CAngleInitKelmDlg::OnParametersWritten() {
-    if (!TakeCompletion(WM_PARAM_WRITTEN)) {
-        return;
-    }
-    if (!KelmImageWritten(ReceivedAnswer(kImageAnswerSize))) {
+void CAngleInitKelmDlg::OnParametersWritten(TransferResult result) {
+    if (result != TransferResult::Done) {
         RestoreCalibration();
         ShowTextMessage(kTextNotTransferred);
         ResumeCollecting();

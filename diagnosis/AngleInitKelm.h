@@ -35,7 +35,7 @@ class CAngleInitKelmDlg : public CAngleInitDlgBase {
 
   private:
     void OnReadParameters();
-    void OnParameterBlockReceived();
+    void OnParametersRead(TransferResult result);
     void ShowStoredCalibration();
     BOOL ShowKeys(const CalibrationKeys& keys, const AngleFieldIds& fields);
     // Puts the new calibration into the parameter set and packs the image with the angle values;
@@ -45,7 +45,7 @@ class CAngleInitKelmDlg : public CAngleInitDlgBase {
     BOOL SetCalibrationParameters();
     // Puts back the values the parameters had before the store.
     void RestoreCalibration();
-    void OnParametersWritten();
+    void OnParametersWritten(TransferResult result);
     void OnAngleTransferDone();
     void EndWaitCursor();
 

@@ -2,7 +2,6 @@
 
 #include "CommunicationClass.h"
 #include "Conversion.h"
-#include "DelayClock.h"
 #include "DialogTexts.h"
 #include "Globals.h"
 #include "Messages.h"
@@ -12,13 +11,8 @@
 #include "UiServices.h"
 #include "WindowHandle.h"
 
-#include <chrono>
-
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kIdleRetryPeriod = 200ms;
 constexpr int kFirstBlock = 1;
 constexpr int kOffsetBlock = 20;
 constexpr int kMarginBlock = 12;
@@ -27,12 +21,7 @@ constexpr int kSteeringCurveBlock = 61;
 constexpr int kFlagsKey = 1000;
 constexpr int kSteeringSensorBit = 0x80;
 constexpr int kBendingSensorFactors = 26;
-constexpr int kExpectedBlockLength = 30;
-constexpr std::size_t kBlockAnswerSize = 64;
-constexpr int kBlockBufferSize = 2048;
 constexpr BYTE kCurveAxisX = 0;
-constexpr BYTE kWriteModeOpen = 0;
-constexpr BYTE kWriteModeClose = 1;
 constexpr int kStoredDecimals = 2;
 constexpr int kProgressFirstBlock = 50;
 constexpr int kProgressSecondBlock = 75;
@@ -97,20 +86,8 @@ void CAngleInitMorDlg::OnFamilyMessage(UINT msg, WPARAM) {
     case WM_PARAM_READ_NEXT:
         OnReadNextBlock();
         break;
-    case WM_PARAM_BLOCK_RECEIVED:
-        OnParameterBlockReceived();
-        break;
     case WM_PARAM_WRITE_BEGIN:
         OnWriteBegin();
-        break;
-    case WM_PARAM_WRITE_OPENED:
-        OnWriteAngleBlock();
-        break;
-    case WM_PARAM_WRITTEN:
-        OnAngleBlockWritten();
-        break;
-    case WM_PARAM_WRITE_END:
-        OnAngleTransferDone();
         break;
     case WM_SERVICE_NOT_SUPPORTED:
         OnServiceNotSupported();
@@ -121,16 +98,14 @@ void CAngleInitMorDlg::OnFamilyMessage(UINT msg, WPARAM) {
 }
 
 void CAngleInitMorDlg::OnReadNextBlock() {
-    g_pComm->BuildReadParameterBlock(static_cast<WORD>(m_nextBlock), kExpectedBlockLength);
-    StartRequest(WM_PARAM_BLOCK_RECEIVED);
+    m_transfer.ReadBlock(static_cast<WORD>(m_nextBlock),
+                         [this](TransferResult result, const std::vector<BYTE>& answer) {
+                             OnParameterBlockReceived(result, answer);
+                         });
 }
 
-void CAngleInitMorDlg::OnParameterBlockReceived() {
-    if (!TakeCompletion(WM_PARAM_BLOCK_RECEIVED)) {
-        return;
-    }
-    const std::vector<BYTE> answer = CopyAnswer(kBlockAnswerSize);
-    if (!g_ParamDatabase.UnpackParameterBlock(answer.data(), answer[0]) || !ShowStoredBlock(answer)) {
+void CAngleInitMorDlg::OnParameterBlockReceived(TransferResult result, const std::vector<BYTE>& answer) {
+    if (result != TransferResult::Done || !ShowStoredBlock(answer)) {
         ShowTextMessage(kTextParameterMissing);
         return;
     }
@@ -269,7 +244,6 @@ BOOL CAngleInitMorDlg::StoreBending() {
     }
     g_ParamDatabase.SetCurveDimension(curve.P_DataRef, kCurveAxisX, CalibrationList(points).c_str());
     g_ParamDatabase.SetNumValueFromRaw(offset.P_DataRef, m_offset, offsetFactors);
-    m_secondBlockPending = FALSE;
     return TRUE;
 }
 
@@ -297,67 +271,28 @@ void CAngleInitMorDlg::FailCheck(UINT textId) {
     EnableButton(IDC_STORE_ANGLES, false);
 }
 
+// Bending writes the curve, then the offset; steering its curve.
 void CAngleInitMorDlg::OnWriteBegin() {
-    if (!g_pComm->IsConnected()) {
-        OnLinkFailure(kTextLinkTerminated);
-        return;
+    std::vector<int> blocks{kSteeringCurveBlock};
+    if (m_mode == AngleMode::Bending) {
+        blocks = {kBendingCurveBlock, kOffsetBlock};
     }
-    if (!g_pComm->IsIdle()) {
-        SingleShot(this, kIdleRetryPeriod, [this] { PostMessage(m_hWnd, WM_PARAM_WRITE_BEGIN, 0, 0); });
-        return;
-    }
-    g_pComm->BuildParameterModeRequest(kWriteModeOpen);
-    StartRequest(WM_PARAM_WRITE_OPENED);
+    CProgressDlg::PostPosition(kProgressFirstBlock);
+    m_transfer.WriteBlocks(
+        blocks,
+        [](int block) {
+            CProgressDlg::PostPosition(block == kBendingCurveBlock ? kProgressSecondBlock : kProgressDone);
+        },
+        [this](TransferResult result) { OnAngleTransferDone(result); });
 }
 
-void CAngleInitMorDlg::OnWriteAngleBlock() {
-    if (!TakeCompletion(WM_PARAM_WRITE_OPENED)) {
-        return;
-    }
-    CopyAnswer(0);
-    const int block = m_mode == AngleMode::Steering ? kSteeringCurveBlock
-                      : m_secondBlockPending        ? kOffsetBlock
-                                                    : kBendingCurveBlock;
-    DescriptionRec description;
-    std::vector<BYTE> buffer(kBlockBufferSize, 0);
-    int length = 0;
-    if (!g_ParamDatabase.GetDescription(&description, block) ||
-        !g_ParamDatabase.PackParameterBlock(&description, buffer.data(), kBlockBufferSize, &length)) {
-        g_pComm->CancelTransfer();
-        Ui().MessageBox(kTextPackingFailed);
-        CProgressDlg::PostPosition(kProgressDone);
-        return;
-    }
-    CProgressDlg::PostPosition(block == kOffsetBlock ? kProgressSecondBlock : kProgressFirstBlock);
-    g_pComm->BuildWriteParameterBlock(static_cast<WORD>(block), buffer.data(), length);
-    StartRequest(WM_PARAM_WRITTEN);
-}
-
-void CAngleInitMorDlg::OnAngleBlockWritten() {
-    if (!TakeCompletion(WM_PARAM_WRITTEN)) {
-        return;
-    }
-    CopyAnswer(0);
-    if (m_mode == AngleMode::Bending && !m_secondBlockPending) {
-        m_secondBlockPending = TRUE;
-        PostAwaited(WM_PARAM_WRITE_OPENED);
-        CProgressDlg::PostPosition(kProgressSecondBlock);
-        return;
-    }
+void CAngleInitMorDlg::OnAngleTransferDone(TransferResult result) {
     CProgressDlg::PostPosition(kProgressDone);
-    CloseWriteMode();
-}
-
-void CAngleInitMorDlg::CloseWriteMode() {
-    g_pComm->BuildParameterModeRequest(kWriteModeClose);
-    StartRequest(WM_PARAM_WRITE_END);
-}
-
-void CAngleInitMorDlg::OnAngleTransferDone() {
-    if (!TakeCompletion(WM_PARAM_WRITE_END)) {
-        return;
+    if (result == TransferResult::PackFailed) {
+        Ui().MessageBox(kTextPackingFailed);
+    } else if (result != TransferResult::Done) {
+        ShowTextMessage(kTextNotTransferred);
     }
-    CopyAnswer(0);
     m_step = AngleStep::Idle;
     HideStatus();
     ShowIdleButtons();
@@ -366,33 +301,13 @@ void CAngleInitMorDlg::OnAngleTransferDone() {
     PostMessage(m_hWnd, WM_PARAM_READ_NEXT, 0, 0);
 }
 
-// A refused request ends what it belonged to: the poll, the read of the stored calibration, or the
-// write (whose write mode is closed again, so that the stored calibration is read back).
+// A refused poll ends the initialisation.
 void CAngleInitMorDlg::OnServiceNotSupported() {
-    const UINT refused = Awaited();
-    if (refused == 0) {
+    if (!TakeCompletion(WM_REPLY_RECEIVED)) {
         return;
     }
     CopyAnswer(0);
-    switch (refused) {
-    case WM_REPLY_RECEIVED:
-        TakeCompletion(refused);
-        OnAngleReadRefused();
-        break;
-    case WM_PARAM_BLOCK_RECEIVED:
-        TakeCompletion(refused);
-        ShowTextMessage(kTextParameterMissing);
-        break;
-    case WM_PARAM_WRITE_END:
-        OnAngleTransferDone();
-        break;
-    default:
-        TakeCompletion(refused);
-        CProgressDlg::PostPosition(kProgressDone);
-        ShowTextMessage(kTextNotTransferred);
-        CloseWriteMode();
-        break;
-    }
+    OnAngleReadRefused();
 }
 
 void CAngleInitMorDlg::OnLinkFailure(UINT textId) {

@@ -27,22 +27,18 @@ class CAngleInitMorDlg : public CAngleInitDlgBase {
 
   private:
     void OnReadNextBlock();
-    void OnParameterBlockReceived();
+    void OnParameterBlockReceived(TransferResult result, const std::vector<BYTE>& answer);
     // Shows the part of the stored calibration that the block holds; FALSE when a parameter is missing.
     BOOL ShowStoredBlock(const std::vector<BYTE>& answer);
     BOOL StoreBending();
     BOOL StoreSteering();
     void FailCheck(UINT textId);
     void OnWriteBegin();
-    void OnWriteAngleBlock();
-    void OnAngleBlockWritten();
-    void OnAngleTransferDone();
+    // The write has ended, the write mode is closed; the stored calibration is read again.
+    void OnAngleTransferDone(TransferResult result);
     void OnServiceNotSupported();
-    // The write mode closes and the transfer ends as a finished one.
-    void CloseWriteMode();
 
     int m_nextBlock = 1;
-    BOOL m_secondBlockPending = FALSE;
     BYTE m_displayMode = 0;
     short m_offset = 0;
     double m_storedOffsetVolts = 0;

@@ -189,8 +189,8 @@ void CCurrentValuesKelmDlg::OnCyclicRequest() {
 }
 
 void CCurrentValuesKelmDlg::OnCurrentValuesReceived() {
-    BYTE frame[kKelmAnswerFrameSize] = {};
-    g_pComm->GetReceivedData(frame, kKelmAnswerFrameSize);
+    const std::vector<BYTE> answer = g_pComm->GetReceivedData().Padded(kKelmAnswerFrameSize);
+    const BYTE* frame = answer.data();
     switch (AnswerTransactionId(frame)) {
     case kBendingAngleId:
         Ctl<QLabel>(kBending)->setText(QString::number(KelmAngle(frame)));

@@ -28,8 +28,6 @@ constexpr milliseconds kPollPeriod{100};
 constexpr milliseconds kBlinkPeriod{1000};
 
 constexpr WORD kParameterBlock = 1;
-constexpr int kParameterBlockLength = 35;
-constexpr int kParameterBlockCopy = 64;
 constexpr int kSteeringSensorKey = 1000;
 constexpr int kSteeringSensorBit = 0x80;
 
@@ -111,6 +109,7 @@ QString Text(const std::string& text) {
 CCurrentValuesMorDlg::CCurrentValuesMorDlg(QWidget* parent, HWND parentWindow)
     : CCurrentValuesBase(parent, parentWindow, kCaptionText) {
     setObjectName("CCurrentValuesMorDlg");
+    m_transfer.SetOwner(Handle());
     auto* values = NewControl<QGroupBox>(this, kGroupValues);
     auto* grid = new QGridLayout(values);
     AddValueRows(values, grid, kRows);
@@ -153,8 +152,9 @@ bool CCurrentValuesMorDlg::OnInitDialog() {
         ApplySteeringSensorSetting(true);
         StartPolling();
     } else {
-        g_pComm->BuildReadParameterBlock(kParameterBlock, kParameterBlockLength);
-        m_readingBlock = g_pComm->StartTransfer(Handle(), WM_PARAM_BLOCK_RECEIVED) != FALSE;
+        m_transfer.ReadBlock(kParameterBlock, [this](TransferResult result, const std::vector<BYTE>&) {
+            OnParameterBlockReceived(result);
+        });
     }
     StartTimer(m_blinkTimer, kBlinkPeriod);
     return true;
@@ -188,9 +188,6 @@ void CCurrentValuesMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     case WM_REPLY_RECEIVED:
         OnCurrentValuesReceived();
         break;
-    case WM_PARAM_BLOCK_RECEIVED:
-        OnParameterBlockReceived();
-        break;
     case WM_SERVICE_NOT_SUPPORTED:
         OnRequestRefused();
         break;
@@ -200,15 +197,10 @@ void CCurrentValuesMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
-// The link is freed. A refused read of block 1 is an unreadable parameter (polling does not
-// start); a refused poll clears the values, so that none looks live, and the polling goes on.
+// The link is freed. A refused poll clears the values, so that none looks live, and the polling
+// goes on.
 void CCurrentValuesMorDlg::OnRequestRefused() {
     TakeRefusedAnswer();
-    if (m_readingBlock) {
-        m_readingBlock = false;
-        ShowTextMessage(kTextParameterUnreadable);
-        return;
-    }
     for (const ValueRow& row : kRows) {
         for (const int id : {row.value, row.value2}) {
             if (id != 0) {
@@ -219,20 +211,21 @@ void CCurrentValuesMorDlg::OnRequestRefused() {
     ShowRefusalOnce(kTextReceiveFailed);
 }
 
-void CCurrentValuesMorDlg::OnParameterBlockReceived() {
-    m_readingBlock = false;
-    BYTE answer[kParameterBlockCopy] = {};
-    g_pComm->GetReceivedData(answer, kParameterBlockCopy);
-    if (!g_ParamDatabase.UnpackParameterBlock(answer, answer[0])) {
+// A refused read leaves polling off; an answer that could not be taken is an unreadable
+// parameter, and the polling starts with the set as it was.
+void CCurrentValuesMorDlg::OnParameterBlockReceived(TransferResult result) {
+    if (result != TransferResult::Done) {
         ShowTextMessage(kTextParameterUnreadable);
+        if (result == TransferResult::Refused || result == TransferResult::NotStarted) {
+            return;
+        }
     }
     ApplySteeringSensorSetting(false);
 }
 
 void CCurrentValuesMorDlg::OnCurrentValuesReceived() {
-    BYTE answer[kMorCurrentValuesSize] = {};
-    g_pComm->GetReceivedData(answer, kMorCurrentValuesSize);
-    const MorCurrentValues values = DecodeMorCurrentValues(answer);
+    const std::vector<BYTE> answer = g_pComm->GetReceivedData().Padded(kMorCurrentValuesSize);
+    const MorCurrentValues values = DecodeMorCurrentValues(answer.data());
     const auto show = [this](int id, const std::string& text) { Ctl<QLabel>(id)->setText(Text(text)); };
     show(kBending, TwoDecimals(values.bendingAngle));
     show(kSteering, m_steeringSensorFitted ? TwoDecimals(values.steeringAngle) : kNoSteeringSensorText);

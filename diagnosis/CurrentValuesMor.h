@@ -2,6 +2,7 @@
 // "Current values" of a MOR controller: polls the current values every 100 ms and shows angles,
 // pressures, speed, counter, battery, throttle reduction, damping, five inputs, seven outputs and
 // a blinking error indicator whose group opens the error memory.
+#include "ControllerTransfer.h"
 #include "CurrentValuesBase.h"
 
 class CCurrentValuesMorDlg : public CCurrentValuesBase {
@@ -18,10 +19,10 @@ class CCurrentValuesMorDlg : public CCurrentValuesBase {
   private:
     void ApplySteeringSensorSetting(bool configOnly);
     void StartPolling();
-    void OnParameterBlockReceived();
+    void OnParameterBlockReceived(TransferResult result);
     void OnCurrentValuesReceived();
     void OnRequestRefused();
 
     bool m_steeringSensorFitted = true;
-    bool m_readingBlock = false; // block 1 is awaited before the polling starts
+    ControllerTransfer m_transfer; // block 1 is read before the polling starts
 };

@@ -346,12 +346,9 @@ void CESPSheet::OnErrorMemoryReceived() {
 }
 
 void CESPSheet::ShowMorLog() {
-    const int length = g_pComm->GetReceivedLength();
-    const int frames = g_pComm->GetFrameCount();
-    std::vector<BYTE> received(static_cast<std::size_t>(length));
-    g_pComm->GetReceivedData(received.data(), length);
+    const ReceivedAnswer received = g_pComm->GetReceivedData();
     g_pComm->FreeReceiveBuffer();
-    m_log = DecodeMorErrorLog(received, frames);
+    m_log = DecodeMorErrorLog(received.data, received.frames);
     m_count = m_log.count;
     for (int i = 0; i < m_count; ++i) {
         CEMDataPage* page = m_extendedView ? new CEMDataPage : new CEMDataPage_Short(m_hwnd);
@@ -363,8 +360,7 @@ void CESPSheet::ShowMorLog() {
 
 // False when the controller refused the read: the transfer page stays.
 bool CESPSheet::ShowKelmBlock() {
-    std::vector<BYTE> received(kKelmErrorBufferSize, 0);
-    g_pComm->GetReceivedData(received.data(), kKelmErrorBufferSize);
+    const std::vector<BYTE> received = g_pComm->GetReceivedData().Padded(kKelmErrorBufferSize);
     g_pComm->FreeReceiveBuffer();
     const KelmErrorBlock block = DecodeKelmErrorBlock(received);
     if (block.refused) {

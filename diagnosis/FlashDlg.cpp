@@ -63,8 +63,6 @@ constexpr char kShortMemoryAnswer[] =
     "Error while reading the flash of the MOR!\r\n The MOR answered with fewer than 32 bytes.";
 
 constexpr std::size_t kMaxHexFileSize = 0x40000;
-constexpr std::size_t kBlockAnswerSize = 64;
-constexpr int kExpectedBlockLength = 30;
 constexpr std::size_t kMemoryMapAnswerSize = 64;
 constexpr std::size_t kMemoryAnswerSize = 48;
 constexpr std::size_t kShownProblems = 5;
@@ -107,6 +105,7 @@ CFlashDlg::CFlashDlg(QWidget* parent, HWND parentWindow, int mode)
 
     m_hWnd = RegisterWindow(
         this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_transfer.SetOwner(m_hWnd);
     const UINT caption = m_nMode == kFlashModeRead ? kTextReadCaption : kTextProgramCaption;
     m_labelEditor = new CLabelEditor(this, caption, [this] { ApplyTexts(); });
 }
@@ -181,8 +180,6 @@ void CFlashDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_PARAM_READ_NEXT:
         return OnReadNextBlock();
-    case WM_PARAM_BLOCK_RECEIVED:
-        return OnBlockReceived();
     case WM_FLASH_START:
         return OnFlashStart();
     case WM_COMM_PROGRESS:
@@ -255,10 +252,8 @@ bool CFlashDlg::Start(UINT doneMsg) {
 }
 
 std::vector<BYTE> CFlashDlg::TakeAnswer(std::size_t capacity) {
-    std::vector<BYTE> answer(capacity, 0);
-    const int length = std::min(g_pComm->GetReceivedLength(), static_cast<int>(capacity));
-    g_pComm->GetReceivedData(answer.data(), static_cast<int>(capacity));
-    answer.resize(static_cast<std::size_t>(std::max(length, 0)));
+    std::vector<BYTE> answer = g_pComm->GetReceivedData().data;
+    answer.resize(std::min(answer.size(), capacity));
     return answer;
 }
 
@@ -272,6 +267,7 @@ void CFlashDlg::OnOK() {
     }
     m_bEnding = true;
     SetWaitCursor(true);
+    m_transfer.Cancel();
     g_pComm->CancelTransfer();
     SingleShot(this, kInterruptWait, [this] { EndDialog(Accepted); });
 }
@@ -284,14 +280,22 @@ void CFlashDlg::reject() {
 
 // Saving the angle-initialisation blocks before programming.
 void CFlashDlg::OnReadNextBlock() {
-    g_pComm->BuildReadParameterBlock(kSavedBlocks[m_nSavedBlock], kExpectedBlockLength);
-    Start(WM_PARAM_BLOCK_RECEIVED);
+    m_transfer.ReadBlock(
+        kSavedBlocks[m_nSavedBlock],
+        [this](TransferResult result, const std::vector<BYTE>&) { OnBlockReceived(result); });
 }
 
-void CFlashDlg::OnBlockReceived() {
-    std::vector<BYTE> answer = TakeAnswer(kBlockAnswerSize);
-    answer.resize(kBlockAnswerSize, 0);
-    if (!g_ParamDatabase.UnpackParameterBlock(answer.data(), answer[0])) {
+void CFlashDlg::OnBlockReceived(TransferResult result) {
+    if (result == TransferResult::Refused) {
+        OnTransferFailed(kTextNotAccepted);
+        return;
+    }
+    if (result == TransferResult::NotStarted) {
+        ShowTextMessage(kTextLinkEnded);
+        EndDialog(Rejected);
+        return;
+    }
+    if (result != TransferResult::Done) {
         SetWaitCursor(false);
         ShowTextMessage(kTextBlockNotUnpacked);
         return;
@@ -423,10 +427,8 @@ void CFlashDlg::OnTransferFailed(UINT textId) {
     ForgetApplicationAfterDownload();
     SetWaitCursor(false);
     m_progress->setValue(0);
-    BYTE request = 0;
-    BYTE answer = 0;
-    g_pComm->GetLastServiceIds(&request, &answer);
-    const bool checksum = request == kStartRoutineService && answer == kNegativeAnswerId;
+    const ReceivedAnswer last = g_pComm->GetReceivedData();
+    const bool checksum = last.requestId == kStartRoutineService && last.answerId == kNegativeAnswerId;
     ShowTextMessage(checksum ? kTextInvalidChecksum : textId);
     if (m_nMode == kFlashModeRead) {
         EndDialog(Rejected);

@@ -1,6 +1,7 @@
 #pragma once
 // "Programm flash": programs a MOR controller's flash from an Intel HEX file (mode 0x21), after
 // saving its angle-initialisation blocks, or reads the flash back into an Intel HEX file (mode 0x42).
+#include "ControllerTransfer.h"
 #include "DialogBase.h"
 #include "FlashReadBack.h"
 #include "IntelHex.h"
@@ -55,7 +56,7 @@ class CFlashDlg : public CDialogBase {
     void CheckFileAreas(const FlashMemoryMap& map);
     void SaveBlocksOrDownload();
     void OnReadNextBlock();
-    void OnBlockReceived();
+    void OnBlockReceived(TransferResult result);
     void OnFlashStart();
     void ForgetApplicationAfterDownload();
     void OnDownloadDone();
@@ -80,6 +81,7 @@ class CFlashDlg : public CDialogBase {
     bool m_bDownloadStarted = false; // the controller's program has been erased
     BOOL m_bProgrammed = FALSE;
     std::size_t m_nSavedBlock = 0; // index of the angle block being saved
+    ControllerTransfer m_transfer;
     bool m_bReadProgress = false;
     int m_nProgress = 0;
     std::optional<CFlashReadBack> m_ReadBack;

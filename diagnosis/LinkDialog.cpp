@@ -120,8 +120,7 @@ void CancelLinkTransfer() {
 
 void TakeRefusedAnswer() {
     if (g_pComm != nullptr) {
-        BYTE none = 0;
-        g_pComm->GetReceivedData(&none, 0);
+        g_pComm->GetReceivedData();
     }
 }
 

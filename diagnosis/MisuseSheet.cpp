@@ -295,9 +295,7 @@ void CMisuseSheet::OnFetchMisuseData() {
 }
 
 std::vector<BYTE> CMisuseSheet::CopyAnswer() {
-    std::vector<BYTE> answer(static_cast<std::size_t>(std::max(g_pComm->GetReceivedLength(), 0)), 0);
-    g_pComm->GetReceivedData(answer.data(), static_cast<int>(answer.size()));
-    return answer;
+    return g_pComm->GetReceivedData().data;
 }
 
 void CMisuseSheet::OnMisuseData1Received() {
@@ -338,7 +336,7 @@ void CMisuseSheet::OnDeleteMisuseData() {
 }
 
 void CMisuseSheet::OnMisuseDataCleared() {
-    g_pComm->GetReceivedData(nullptr, 0);
+    g_pComm->GetReceivedData();
     PostMessage(m_hWnd, WM_FETCH_DATA, 0, 0);
 }
 

@@ -147,8 +147,7 @@ void CSetOutputsKelmDlg::OnSendOutput() {
 // A refused frame leaves the output off as far as anyone can tell: no box stays checked and
 // nothing is kept on.
 void CSetOutputsKelmDlg::OnOutputReply() {
-    BYTE reply[kReplyCopy] = {};
-    g_pComm->GetReceivedData(reply, kReplyCopy);
+    const std::vector<BYTE> reply = g_pComm->GetReceivedData().Padded(kReplyCopy);
     RestoreWaitCursor();
     if (reply[kReplyService] != kNegativeAnswerId) {
         return;

@@ -248,9 +248,8 @@ void CSetOutputsMorDlg::OnSendOutput() {
 
 // A reply that the kept output is off means the controller refused or dropped it.
 void CSetOutputsMorDlg::OnOutputReply() {
-    BYTE bytes[kMorReplySize] = {};
-    g_pComm->GetReceivedData(bytes, kMorReplySize);
-    const MorOutputReply reply = DecodeMorOutputReply(bytes);
+    const std::vector<BYTE> bytes = g_pComm->GetReceivedData().Padded(kMorReplySize);
+    const MorOutputReply reply = DecodeMorOutputReply(bytes.data());
     if (IsMorOutputKind(reply.kind)) {
         CheckOutput(reply.kind, reply.on);
         if (!reply.on && g_OutputKind != kNoOutput) {
@@ -286,11 +285,10 @@ void CSetOutputsMorDlg::OnQueryOutputState() {
 }
 
 void CSetOutputsMorDlg::OnCurrentValuesReceived() {
-    BYTE answer[kMorCurrentValuesSize] = {};
-    g_pComm->GetReceivedData(answer, kMorCurrentValuesSize);
-    const MorCurrentValues values = DecodeMorCurrentValues(answer);
+    const std::vector<BYTE> answer = g_pComm->GetReceivedData().Padded(kMorCurrentValuesSize);
+    const MorCurrentValues values = DecodeMorCurrentValues(answer.data());
     Ctl<QLabel>(kPressure1)->setText(QString::fromStdString(TwoDecimals(values.pressure1)));
-    Ctl<QRadioButton>(kPressureSwitch2)->setChecked(MorPressureSwitch2(answer));
+    Ctl<QRadioButton>(kPressureSwitch2)->setChecked(MorPressureSwitch2(answer.data()));
     Ctl<QLabel>(kPressure2)->setText(QString::fromStdString(TwoDecimals(values.pressure2)));
     ShowControls({kPressure2, kPressure2Label, kPressure2Unit}, values.pressure2Fitted);
 }

@@ -7,7 +7,6 @@
 #include "WindowHandle.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -187,31 +186,17 @@ void CommunicationClass::CancelTransfer() {
     m_Stop = true;
 }
 
-int CommunicationClass::GetReceivedLength() {
-    std::lock_guard lock(m_Mutex);
-    return static_cast<int>(m_ReceiveBuffer.size());
+std::vector<BYTE> ReceivedAnswer::Padded(std::size_t n) const {
+    std::vector<BYTE> bytes(data.begin(),
+                            data.begin() + static_cast<std::ptrdiff_t>(std::min(n, data.size())));
+    bytes.resize(n, 0);
+    return bytes;
 }
 
-BOOL CommunicationClass::GetReceivedData(void* dst, int max) {
+ReceivedAnswer CommunicationClass::GetReceivedData() {
     std::lock_guard lock(m_Mutex);
-    const int n = std::min(std::max(max, 0), static_cast<int>(m_ReceiveBuffer.size()));
-    if (n > 0) {
-        std::memcpy(dst, m_ReceiveBuffer.data(), static_cast<std::size_t>(n));
-    }
     m_Idle = TRUE;
-    return TRUE;
-}
-
-BOOL CommunicationClass::GetLastServiceIds(BYTE* request, BYTE* answer) {
-    std::lock_guard lock(m_Mutex);
-    *request = m_RequestServiceId;
-    *answer = m_AnswerServiceId;
-    return TRUE;
-}
-
-short CommunicationClass::GetFrameCount() {
-    std::lock_guard lock(m_Mutex);
-    return m_FramesAccepted;
+    return {m_ReceiveBuffer, m_RequestServiceId, m_AnswerServiceId, m_FramesAccepted};
 }
 
 void CommunicationClass::SetMainWindow(HWND mainWindow) {

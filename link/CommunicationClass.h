@@ -33,6 +33,19 @@ inline constexpr BYTE kStateNothingAnswered = 165;
 inline constexpr BYTE kStateWrongSync = 167;
 inline constexpr BYTE kStateConnected = 255;
 
+// The answer of the last transfer as the link collected it.
+struct ReceivedAnswer {
+    std::vector<BYTE> data;
+    // The service ids kept by the last MOR answer check (0x7F as answer id: a negative answer).
+    BYTE requestId = 0;
+    BYTE answerId = 0;
+    // Answers accepted since the error-memory builder reset the count.
+    short frames = 0;
+
+    // The first n bytes, zero past the answer's end.
+    std::vector<BYTE> Padded(std::size_t n) const;
+};
+
 class CommunicationClass {
   public:
     CommunicationClass();
@@ -75,13 +88,11 @@ class CommunicationClass {
     // FALSE when no link is up; nothing is queued for sending then.
     BOOL StartTransfer(HWND notify, UINT doneMsg);
     void CancelTransfer();
-    int GetReceivedLength();
-    BOOL GetReceivedData(void* dst, int max);
+    // The collected answer; the link is idle afterwards.
+    ReceivedAnswer GetReceivedData();
     BOOL IsIdle() const { return m_Idle; }
     BOOL IsBusy() const { return m_Busy; }
     BOOL IsConnected() const { return m_Connected; }
-    BOOL GetLastServiceIds(BYTE* request, BYTE* answer);
-    short GetFrameCount();
     void SetMainWindow(HWND mainWindow);
     int GetInitError() const { return m_LastInitError; }
 

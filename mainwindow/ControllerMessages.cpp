@@ -30,18 +30,12 @@ using namespace std::chrono_literals;
 
 constexpr auto kKelmStopTime = 4000ms;    // after the KELM link has stopped
 constexpr auto kErrorMemoryDelay = 200ms; // before the error memory opens
-constexpr auto kIdleRetryPeriod = 200ms;  // between looks for an idle link
-constexpr WPARAM kIdleRetryLimit = 50;    // looks before the angle write-back gives up
-constexpr std::size_t kKelmImageBuffer = 512;
-constexpr std::int16_t kKelmParameterFrames = 26;
-constexpr int kBlockBufferSize = 2048;
-constexpr BYTE kWriteModeOpen = 0;
-constexpr BYTE kWriteModeClose = 1;
 
 // The angle-value blocks written back after programming, in this order.
 constexpr std::array kAngleBlocks{20, 60, 61};
 
 constexpr UINT kTextAngleWriteFailed = 10008;
+constexpr UINT kTextImageNotRead = 10035;
 constexpr UINT kTextLinkTerminated = 10089;
 constexpr UINT kTextParametersNotTransferred = 10100;
 constexpr UINT kTextStartAngleInit = 10103;
@@ -77,12 +71,8 @@ void CDiagnosisDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
         Entry{WM_HARDWARE_REQUEST, &CDiagnosisDlg::OnRequestHardwareDescription},
         Entry{WM_HARDWARE_REPLY, &CDiagnosisDlg::OnHardwareDescriptionReceived},
         Entry{WM_PARAM_WRITE_BEGIN, &CDiagnosisDlg::OnStartAngleTransfer},
-        Entry{WM_PARAM_WRITE_OPENED, &CDiagnosisDlg::OnWriteAngleBlock},
-        Entry{WM_PARAM_WRITTEN, &CDiagnosisDlg::OnAngleBlockWritten},
-        Entry{WM_PARAM_WRITE_END, &CDiagnosisDlg::OnAngleTransferDone},
         Entry{WM_STOP_COMM_DONE, &CDiagnosisDlg::OnCommunicationStopped},
         Entry{WM_OPEN_ERROR_MEMORY, &CDiagnosisDlg::OnOpenErrorMemory},
-        Entry{WM_KELM_PARAMS_READ, &CDiagnosisDlg::OnKelmParametersReceived},
         Entry{WM_LOG_FAILURE, &CDiagnosisDlg::OnLogFailure},
     };
     const auto* entry =
@@ -114,10 +104,8 @@ BOOL CDiagnosisDlg::TakeReply(UINT msg) {
 
 // The collected answer, at most capacity bytes; the link is idle afterwards.
 std::vector<BYTE> CDiagnosisDlg::CopyAnswer(std::size_t capacity) {
-    std::vector<BYTE> answer(capacity, 0);
-    const int length = std::clamp(g_pComm->GetReceivedLength(), 0, static_cast<int>(capacity));
-    g_pComm->GetReceivedData(answer.data(), length);
-    answer.resize(static_cast<std::size_t>(length));
+    std::vector<BYTE> answer = g_pComm->GetReceivedData().data;
+    answer.resize(std::min(answer.size(), capacity));
     return answer;
 }
 
@@ -172,18 +160,10 @@ void CDiagnosisDlg::OnLinkTerminated(WPARAM) {
     OnDisconnect();
 }
 
-// A negative answer ends the transfer without its completion. A refused step of the angle
-// write-back is reported, and the write mode is closed so that the transfer ends as usual.
+// A negative answer ends the transfer without its completion.
 void CDiagnosisDlg::OnServiceNotSupported(WPARAM) {
     m_requestCursor.End();
-    const UINT refused = m_nAwaitedMessage;
     m_nAwaitedMessage = 0;
-    if (refused != WM_PARAM_WRITE_OPENED && refused != WM_PARAM_WRITTEN)
-        return;
-    ShowText(kTextParametersNotTransferred);
-    g_ParamDatabase.ResetTransferState();
-    g_pComm->BuildParameterModeRequest(kWriteModeClose);
-    StartReply(WM_PARAM_WRITE_END);
 }
 
 void CDiagnosisDlg::OnRequestVersion(WPARAM) {
@@ -246,7 +226,6 @@ BOOL CDiagnosisDlg::AskAfterProgramming() {
     if (g_AngleValuesSaved) {
         g_AngleValuesSaved = FALSE;
         if (AskYesNo(kTextWriteBackAngles)) {
-            m_nAngleBlock = kAngleBlocks.front();
             PostMessage(m_hWnd, WM_PARAM_WRITE_BEGIN, 0, 0);
             return TRUE;
         }
@@ -256,60 +235,24 @@ BOOL CDiagnosisDlg::AskAfterProgramming() {
     return FALSE;
 }
 
-// Opens the write mode once the link is idle; looks again every 200 ms (attempt counts the looks)
-// and gives up when the link is gone or stays busy.
-void CDiagnosisDlg::OnStartAngleTransfer(WPARAM attempt) {
+// Writes the saved angle values back; a failure is told and the write mode closed, and the
+// window goes on as after a finished write.
+void CDiagnosisDlg::OnStartAngleTransfer(WPARAM) {
     if (g_pComm == nullptr || !g_pComm->IsConnected()) {
         ShowText(kTextLinkTerminated);
         return;
     }
-    if (!g_pComm->IsIdle()) {
-        if (attempt + 1 >= kIdleRetryLimit) {
-            ShowText(kTextParametersNotTransferred);
-            return;
-        }
-        SingleShot(this, kIdleRetryPeriod,
-                   [this, attempt] { PostMessage(m_hWnd, WM_PARAM_WRITE_BEGIN, attempt + 1, 0); });
-        return;
-    }
-    g_pComm->BuildParameterModeRequest(kWriteModeOpen);
-    StartReply(WM_PARAM_WRITE_OPENED);
+    m_transfer.WriteBlocks(
+        {kAngleBlocks.begin(), kAngleBlocks.end()}, [](int) {},
+        [this](TransferResult result) { OnAngleTransferDone(result); });
 }
 
-void CDiagnosisDlg::OnWriteAngleBlock(WPARAM) {
-    if (!TakeReply(WM_PARAM_WRITE_OPENED))
-        return;
-    DescriptionRec block;
-    std::vector<BYTE> buffer(kBlockBufferSize, 0);
-    int length = 0;
-    if (!g_ParamDatabase.GetDescription(&block, m_nAngleBlock) ||
-        !g_ParamDatabase.PackParameterBlock(&block, buffer.data(), kBlockBufferSize, &length)) {
-        ShowText(kTextAngleWriteFailed);
-        OnDisconnect();
-        return;
-    }
-    g_pComm->BuildWriteParameterBlock(static_cast<WORD>(m_nAngleBlock), buffer.data(), length);
-    StartReply(WM_PARAM_WRITTEN);
-}
-
-void CDiagnosisDlg::OnAngleBlockWritten(WPARAM) {
-    if (!TakeReply(WM_PARAM_WRITTEN))
-        return;
-    const auto* next = std::find(kAngleBlocks.begin(), kAngleBlocks.end(), m_nAngleBlock) + 1;
-    if (next < kAngleBlocks.end()) {
-        m_nAngleBlock = *next;
-        m_nAwaitedMessage = WM_PARAM_WRITE_OPENED;
-        PostMessage(m_hWnd, WM_PARAM_WRITE_OPENED, 0, 0);
-        return;
-    }
+void CDiagnosisDlg::OnAngleTransferDone(TransferResult result) {
     g_ParamDatabase.ResetTransferState();
-    g_pComm->BuildParameterModeRequest(kWriteModeClose);
-    StartReply(WM_PARAM_WRITE_END);
-}
-
-void CDiagnosisDlg::OnAngleTransferDone(WPARAM) {
-    if (!TakeReply(WM_PARAM_WRITE_END))
-        return;
+    if (result == TransferResult::PackFailed)
+        ShowText(kTextAngleWriteFailed);
+    else if (result != TransferResult::Done)
+        ShowText(kTextParametersNotTransferred);
     if (m_bMisuseAfterFlash) {
         m_bMisuseAfterFlash = FALSE;
         OnCommand(ID_MISUSE);
@@ -333,13 +276,9 @@ void CDiagnosisDlg::OnOpenErrorMemory(WPARAM) {
     SingleShot(this, kErrorMemoryDelay, [this] { OnCommand(ID_ERROR_MEMORY); });
 }
 
-// Stores the parameters of a KELM parameter read.
-void CDiagnosisDlg::OnKelmParametersReceived(WPARAM) {
-    if (!TakeReply(WM_KELM_PARAMS_READ))
-        return;
-    std::vector<BYTE> frames = CopyAnswer(kKelmImageBuffer);
-    const int length = static_cast<int>(frames.size());
-    frames.resize(kKelmImageBuffer, 0);
-    g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kKelmParameterFrames);
+// The list opens after the image read; a read not taken whole is told first and stores nothing.
+void CDiagnosisDlg::OnKelmParametersReceived(TransferResult result) {
+    if (result != TransferResult::Done)
+        ShowText(kTextImageNotRead);
     RunKelmParameterList(this);
 }

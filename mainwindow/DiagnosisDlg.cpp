@@ -106,6 +106,7 @@ CDiagnosisDlg::CDiagnosisDlg(QWidget* parent) : QDialog(parent) {
     connect(&m_reconnectTimer, &QTimer::timeout, this, &CDiagnosisDlg::OnReconnectTimer);
     m_hWnd = RegisterWindow(
         this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_transfer.SetOwner(m_hWnd);
     qApp->installEventFilter(this);
 }
 
@@ -517,8 +518,7 @@ void CDiagnosisDlg::AfterWriteFlash(BOOL programmed, int result) {
 void CDiagnosisDlg::StartKelmParameterRead() {
     if (g_pComm == nullptr || !g_pComm->IsConnected())
         return;
-    g_pComm->BuildReadKelmParameters();
-    StartReply(WM_KELM_PARAMS_READ);
+    m_transfer.ReadKelmImage([this](TransferResult result) { OnKelmParametersReceived(result); });
 }
 
 void CDiagnosisDlg::OnSerialInterface() {

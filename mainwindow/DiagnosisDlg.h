@@ -2,6 +2,7 @@
 // The main window: menu bar, toolbar, logo and status bar. Its start-up creates the shared objects
 // of the run (database connection, trace writer, link object) and opens the parameter database;
 // afterwards it dispatches commands to dialogs and connects and disconnects the controller.
+#include "ControllerTransfer.h"
 #include "MainCommands.h"
 #include "WaitCursorHold.h"
 #include "WinTypes.h"
@@ -117,13 +118,11 @@ class CDiagnosisDlg : public QDialog {
     void OnRequestHardwareDescription(WPARAM);
     void OnHardwareDescriptionReceived(WPARAM);
     BOOL AskAfterProgramming();
-    void OnStartAngleTransfer(WPARAM attempt);
-    void OnWriteAngleBlock(WPARAM);
-    void OnAngleBlockWritten(WPARAM);
-    void OnAngleTransferDone(WPARAM);
+    void OnStartAngleTransfer(WPARAM);
+    void OnAngleTransferDone(TransferResult result);
     void OnCommunicationStopped(WPARAM);
     void OnOpenErrorMemory(WPARAM);
-    void OnKelmParametersReceived(WPARAM);
+    void OnKelmParametersReceived(TransferResult result);
     void OnLogFailure(WPARAM);
 
     HWND m_hWnd = 0;
@@ -137,7 +136,6 @@ class CDiagnosisDlg : public QDialog {
     QString m_databaseConnection;
 
     BOOL m_bShowVersionBox = TRUE;
-    int m_nAngleBlock = 0;
     BOOL m_bFlashWritten = FALSE;
     BOOL m_bMisuseAfterFlash = FALSE;
     BOOL m_bSilentDisconnect = FALSE;
@@ -146,6 +144,7 @@ class CDiagnosisDlg : public QDialog {
     // window moved on (a stop request, a new connection) is not acted on.
     UINT m_nAwaitedMessage = 0;
     CWaitCursorHold m_requestCursor;
+    ControllerTransfer m_transfer;
     CWaitCursorHold m_reconnectCursor;
     BOOL m_bClosing = FALSE;
     BOOL m_bInModalRun = FALSE;

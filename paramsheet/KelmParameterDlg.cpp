@@ -44,12 +44,11 @@ constexpr UINT kNoApplicationText = 10071;
 constexpr UINT kSelectFirstText = 10108;  // "Please select parameter first!"
 constexpr UINT kEncodeText = 10095;       // "Encode the parameter file?"
 constexpr UINT kUnpackFailedText = 10035; // "Error code: 25 ... Error while loading a telegramm ..."
+constexpr UINT kNotWrittenText = 10100;   // "Unable to transfer the requested parameters to the MOR! ..."
 constexpr char kPackFailedText[] = "Unable to initialize send data! Unable to transfer parameters!";
 
 constexpr int kListId = 1935;
-constexpr int kImageBufferSize = 512;
 constexpr int kPackBufferSize = 256;
-constexpr std::int16_t kImageFrames = 26;
 constexpr int kListMinimumWidth = 640;
 constexpr int kListMinimumHeight = 420;
 
@@ -109,6 +108,7 @@ CKelmParameterDlg::CKelmParameterDlg(QWidget* parent)
     setWindowTitle(kCaption);
     m_hWnd = RegisterWindow(
         this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_transfer.SetOwner(m_hWnd);
 
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -218,14 +218,6 @@ BOOL CKelmParameterDlg::FillList() {
     return TRUE;
 }
 
-void CKelmParameterDlg::StartTransfer(UINT doneMsg) {
-    if (g_pComm == nullptr || !g_pComm->StartTransfer(m_hWnd, doneMsg)) {
-        ShowTextMessage(kLinkNotRunningText);
-        return;
-    }
-    SetTransferRunning(true);
-}
-
 void CKelmParameterDlg::SetTransferRunning(bool running) {
     m_transferRunning = running;
     for (QPushButton* button : m_transferButtons) {
@@ -234,19 +226,14 @@ void CKelmParameterDlg::SetTransferRunning(bool running) {
 }
 
 void CKelmParameterDlg::done(int result) {
-    if (m_transferRunning && g_pComm != nullptr) {
-        g_pComm->CancelTransfer();
-    }
+    m_transfer.Cancel();
     SetTransferRunning(false);
     CDialogBase::done(result);
 }
 
 void CKelmParameterDlg::OnReadFromController() {
-    if (g_pComm == nullptr || !g_pComm->BuildReadKelmParameters()) {
-        ShowTextMessage(kLinkNotRunningText);
-        return;
-    }
-    StartTransfer(WM_KELM_PARAMS_READ);
+    SetTransferRunning(true);
+    m_transfer.ReadKelmImage([this](TransferResult result) { OnTransferEnded(result, kUnpackFailedText); });
 }
 
 void CKelmParameterDlg::OnWriteToController() {
@@ -261,45 +248,24 @@ void CKelmParameterDlg::OnWriteToController() {
         Ui().MessageBox(kPackFailedText);
         return;
     }
-    if (g_pComm == nullptr || !g_pComm->BuildWriteKelmParameters(image, length)) {
-        ShowTextMessage(kLinkNotRunningText);
-        return;
-    }
-    StartTransfer(WM_PARAM_WRITTEN);
+    SetTransferRunning(true);
+    m_transfer.WriteKelmImage(image, length,
+                              [this](TransferResult result) { OnTransferEnded(result, kNotWrittenText); });
 }
 
 void CKelmParameterDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
-    switch (msg) {
-    case WM_KELM_PARAMS_READ:
-        OnParametersRead();
-        break;
-    case WM_PARAM_WRITTEN:
-        OnParametersWritten();
-        break;
-    case WM_LINK_TERMINATED:
-    case WM_LINK_ERROR:
+    if (msg == WM_LINK_TERMINATED || msg == WM_LINK_ERROR) {
         OnLinkFailure();
-        break;
-    default:
-        break;
     }
 }
 
-void CKelmParameterDlg::OnParametersRead() {
+// The list is filled again after a read or write; one that failed is told and changes nothing.
+void CKelmParameterDlg::OnTransferEnded(TransferResult result, UINT failureText) {
     SetTransferRunning(false);
-    std::vector<BYTE> frames(kImageBufferSize, 0);
-    const int length = std::min(g_pComm->GetReceivedLength(), kImageBufferSize);
-    g_pComm->GetReceivedData(frames.data(), length);
-    if (!g_ParamDatabase.UnpackKelmParameters(frames.data(), length, kImageFrames)) {
-        ShowTextMessage(kUnpackFailedText);
+    if (result != TransferResult::Done) {
+        ShowTextMessage(result == TransferResult::NotStarted ? kLinkNotRunningText : failureText);
         return;
     }
-    const WaitCursor wait;
-    FillList();
-}
-
-void CKelmParameterDlg::OnParametersWritten() {
-    SetTransferRunning(false);
     const WaitCursor wait;
     FillList();
 }

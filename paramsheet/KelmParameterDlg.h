@@ -2,6 +2,7 @@
 // "KELM Parameter": the KELM parameter set in one list, with the two checksums of the image and
 // the buttons to read and write the image, load and save parameter files, print, and choose the
 // transfer settings. A double click opens the edit dialog of a parameter.
+#include "ControllerTransfer.h"
 #include "DialogBase.h"
 #include "DocumentHeader.h"
 #include "LabelEditor.h"
@@ -42,11 +43,8 @@ class CKelmParameterDlg : public CDialogBase {
 
   private:
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    void OnParametersRead();
-    void OnParametersWritten();
+    void OnTransferEnded(TransferResult result, UINT failureText);
     void OnLinkFailure();
-    // Starts the queued request; text 10010 when the link is down.
-    void StartTransfer(UINT doneMsg);
     // The transfer runs from now on, or no longer: the buttons that transfer are off meanwhile.
     void SetTransferRunning(bool running);
     void ApplyTexts();
@@ -61,6 +59,7 @@ class CKelmParameterDlg : public CDialogBase {
     // A transfer of this dialog runs; its failure is told once.
     bool m_transferRunning = false;
     std::vector<QPushButton*> m_transferButtons;
+    ControllerTransfer m_transfer;
 };
 
 // Runs the KELM parameter list modally; the main window calls it once the image has been read

@@ -45,12 +45,6 @@ constexpr char kBlocksSkippedText[] =
 
 constexpr int kProgressDuration = 2500;
 constexpr int kProgressDone = 100;
-constexpr int kBlockAnswerSize = 256;
-constexpr int kExpectedBlockAnswer = 30;
-constexpr int kPackedBlockSize = 2048;
-constexpr int kMaxAcknowledgement = 1000;
-constexpr BYTE kOpenWriteMode = 0;
-constexpr BYTE kCloseWriteMode = 1;
 constexpr int kButtonLeftMargin = 20;
 constexpr int kButtonSpacing = 8;
 
@@ -106,10 +100,12 @@ CParamSheet::CParamSheet(const QString& caption, QWidget* parent, UINT selectPag
     connect(m_tabBar, &QTabBar::currentChanged, this, &CParamSheet::OnTabChanged);
     m_hwnd = RegisterWindow(
         this, [this](UINT msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); });
+    m_transfer.SetOwner(m_hwnd);
 }
 
 CParamSheet::~CParamSheet() {
     if (!g_LanguageEditMode && g_pComm) {
+        m_transfer.Cancel();
         g_pComm->CancelTransfer();
     }
     EndWaitCursor();
@@ -230,14 +226,8 @@ void CParamSheet::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     static constexpr MessageMapEntry kMessageMap[] = {
         {WM_PARAM_READ_NEXT, &CParamSheet::OnRequestNextBlock},
-        {WM_PARAM_BLOCK_RECEIVED, &CParamSheet::OnParameterBlockReceived},
-        {WM_PARAM_WRITE_OPENED, &CParamSheet::OnWriteModeStarted},
-        {WM_PARAM_WRITE_NEXT, &CParamSheet::OnSendNextBlock},
-        {WM_REPLY_RECEIVED, &CParamSheet::OnParameterBlockWritten},
-        {WM_PARAM_WRITTEN, &CParamSheet::OnWriteModeEnded},
         {WM_LINK_TERMINATED, &CParamSheet::OnLinkTerminated},
         {WM_LINK_ERROR, &CParamSheet::OnTransferRejected},
-        {WM_SERVICE_NOT_SUPPORTED, &CParamSheet::OnTransferRejected},
     };
     for (const MessageMapEntry& entry : kMessageMap) {
         if (entry.msg == msg) {
@@ -278,8 +268,7 @@ void CParamSheet::EndWaitCursor() {
 void CParamSheet::EndTransferDisplay() {
     CProgressDlg::PostPosition(kProgressDone);
     if (g_pComm) {
-        BYTE none = 0;
-        g_pComm->GetReceivedData(&none, 0);
+        g_pComm->GetReceivedData();
     }
     EnableTransferButtons(true);
     EndWaitCursor();
@@ -328,37 +317,28 @@ void CParamSheet::OnRequestNextBlock(WPARAM, LPARAM) {
         EndWaitCursor();
         return;
     }
-    m_requestedBlock = static_cast<WORD>(block);
-    m_blockAttempts = 0;
-    RequestBlock();
+    m_transfer.ReadBlock(static_cast<WORD>(block),
+                         [this](TransferResult result, const std::vector<BYTE>&) { OnBlockRead(result); });
 }
 
-void CParamSheet::RequestBlock() {
-    ++m_blockAttempts;
-    if (!g_pComm->BuildReadParameterBlock(m_requestedBlock, kExpectedBlockAnswer) ||
-        !g_pComm->StartTransfer(m_hwnd, WM_PARAM_BLOCK_RECEIVED)) {
-        FailTransfer(Text(kTelegramErrorText));
-    }
-}
-
-void CParamSheet::OnParameterBlockReceived(WPARAM, LPARAM) {
-    BYTE buffer[kBlockAnswerSize] = {};
-    g_pComm->GetReceivedData(buffer, kBlockAnswerSize);
-    // The answer of another block is a failed answer: asked again, never stored.
-    if ((buffer[2] << 8 | buffer[3]) != m_requestedBlock) {
-        if (m_blockAttempts < kMaxAttempts) {
-            RequestBlock();
-        } else {
-            FailTransfer(Text(kTelegramErrorText));
-        }
+void CParamSheet::OnBlockRead(TransferResult result) {
+    switch (result) {
+    case TransferResult::Done:
+        CProgressDlg::PostPosition(g_ParamDatabase.GetTransferProgress());
+        PostMessage(m_hwnd, WM_PARAM_READ_NEXT, 0, 0);
         return;
-    }
-    if (!g_ParamDatabase.UnpackParameterBlock(buffer, buffer[0])) {
+    case TransferResult::Refused:
+        EndTransferDisplay();
+        Ui().MessageBox(Text(kReadRefusedText));
+        g_ParamDatabase.EndPartialRead();
+        g_ParamDatabase.SetParametersRead(TRUE);
+        PostPageLoad();
+        ReloadAllPages();
+        return;
+    default:
         FailTransfer(Text(kTelegramErrorText));
         return;
     }
-    CProgressDlg::PostPosition(g_ParamDatabase.GetTransferProgress());
-    PostMessage(m_hwnd, WM_PARAM_READ_NEXT, 0, 0);
 }
 
 BOOL CParamSheet::ValidateAndStorePages() {
@@ -439,106 +419,58 @@ void CParamSheet::OnWriteToController() {
     if (!CollectBlocksToWrite()) {
         return;
     }
-    m_transferIndex = 0;
     m_writing = TRUE;
-    m_closingWriteMode = false;
-    m_writeFailureShown = false;
-    if (!g_pComm->BuildParameterModeRequest(kOpenWriteMode) ||
-        !g_pComm->StartTransfer(m_hwnd, WM_PARAM_WRITE_OPENED)) {
-        FailTransfer(Text(kTelegramErrorText));
-        return;
-    }
-    RunTransferDisplay(kWritingText);
-}
-
-void CParamSheet::OnWriteModeStarted(WPARAM, LPARAM) {
-    PostMessage(m_hwnd, WM_PARAM_WRITE_NEXT, 0, 0);
-}
-
-void CParamSheet::OnSendNextBlock(WPARAM, LPARAM) {
-    m_writing = TRUE;
-    DescriptionRec description;
-    if (!g_ParamDatabase.GetDescription(&description, m_transferList[m_transferIndex])) {
-        FailWrite(Text(kRecordsetErrorText));
-        return;
-    }
-    std::vector<BYTE> buffer(kPackedBlockSize, 0);
-    int length = 0;
-    if (!g_ParamDatabase.PackParameterBlock(&description, buffer.data(), kPackedBlockSize, &length)) {
-        FailWrite(kPackFailedText);
-        return;
-    }
-    if (!g_pComm->BuildWriteParameterBlock(static_cast<WORD>(description.P_Key), buffer.data(), length) ||
-        !g_pComm->StartTransfer(m_hwnd, WM_REPLY_RECEIVED)) {
-        FailWrite(Text(kTelegramErrorText));
+    m_blocksWritten = 0;
+    m_transfer.WriteBlocks(
+        m_transferList, [this](int block) { OnBlockWritten(block); },
+        [this](TransferResult result) { OnWriteFinished(result); });
+    if (m_transfer.IsRunning()) {
+        RunTransferDisplay(kWritingText);
     }
 }
 
-void CParamSheet::OnParameterBlockWritten(WPARAM, LPARAM) {
-    const int length = g_pComm->GetReceivedLength();
-    if (length < 1 || length > kMaxAcknowledgement) {
-        FailWrite(kBadAcknowledgementText);
-        return;
-    }
-    std::vector<BYTE> acknowledgement(static_cast<std::size_t>(length));
-    g_pComm->GetReceivedData(acknowledgement.data(), length);
-    g_ParamDatabase.SetBlockChanged(m_transferList[m_transferIndex], FALSE);
-    ++m_transferIndex;
-    CProgressDlg::PostPosition(static_cast<int>(m_transferIndex * kProgressDone / m_transferList.size()));
-    if (m_transferIndex < m_transferList.size()) {
-        PostMessage(m_hwnd, WM_PARAM_WRITE_NEXT, 0, 0);
-        return;
-    }
-    CloseWriteMode();
+void CParamSheet::OnBlockWritten(int block) {
+    g_ParamDatabase.SetBlockChanged(block, FALSE);
+    ++m_blocksWritten;
+    CProgressDlg::PostPosition(static_cast<int>(m_blocksWritten * kProgressDone / m_transferList.size()));
 }
 
-void CParamSheet::FailWrite(const std::string& message) {
-    CProgressDlg::PostPosition(kProgressDone);
-    Ui().MessageBox(message);
-    m_writeFailureShown = true;
-    CloseWriteMode();
-}
-
-void CParamSheet::CloseWriteMode() {
-    m_closingWriteMode = true;
-    if (!g_pComm->BuildParameterModeRequest(kCloseWriteMode) ||
-        !g_pComm->StartTransfer(m_hwnd, WM_PARAM_WRITTEN)) {
-        FailTransfer(Text(kTelegramErrorText));
+void CParamSheet::OnWriteFinished(TransferResult result) {
+    EndWrite();
+    switch (result) {
+    case TransferResult::Done:
+        return;
+    case TransferResult::Refused:
+        Ui().MessageBox(Text(kWriteRefusedText));
+        return;
+    case TransferResult::PackFailed:
+        Ui().MessageBox(kPackFailedText);
+        return;
+    case TransferResult::WrongAnswer:
+        Ui().MessageBox(kBadAcknowledgementText);
+        return;
+    default:
+        Ui().MessageBox(Text(kTelegramErrorText));
+        return;
     }
 }
 
 void CParamSheet::EndWrite() {
     m_writing = FALSE;
-    m_closingWriteMode = false;
-    g_pComm->CancelTransfer();
+    m_transfer.Cancel();
     CProgressDlg::PostPosition(kProgressDone);
     EnableTransferButtons(true);
     EndWaitCursor();
 }
 
-void CParamSheet::OnWriteModeEnded(WPARAM, LPARAM) {
-    EndWrite();
-}
-
+// The link's error after a failure it reported: a read ends as refused, a write as not written.
 void CParamSheet::OnTransferRejected(WPARAM, LPARAM) {
-    if (m_closingWriteMode) {
-        // The controller refused to close the write mode: the write ends as refused.
-        EndWrite();
-        if (!m_writeFailureShown) {
-            Ui().MessageBox(Text(kWriteRefusedText));
-        }
-        return;
-    }
     if (m_writing) {
-        FailWrite(Text(kWriteRefusedText));
+        EndWrite();
+        Ui().MessageBox(Text(kWriteRefusedText));
         return;
     }
-    EndTransferDisplay();
-    Ui().MessageBox(Text(kReadRefusedText));
-    g_ParamDatabase.EndPartialRead();
-    g_ParamDatabase.SetParametersRead(TRUE);
-    PostPageLoad();
-    ReloadAllPages();
+    OnBlockRead(TransferResult::Refused);
 }
 
 void CParamSheet::OnLinkTerminated(WPARAM, LPARAM) {

@@ -3,6 +3,7 @@
 // controller block by block, writing the changed or all blocks back, parameter files and the
 // printout. Every transfer runs under the modal progress dialog; the link's completion messages
 // drive it from block to block.
+#include "ControllerTransfer.h"
 #include "DocumentHeader.h"
 #include "SheetPages.h"
 #include "WinTypes.h"
@@ -70,20 +71,14 @@ class CParamSheet : public QDialog {
 
     // Transfer steps.
     void OnRequestNextBlock(WPARAM, LPARAM);
-    void OnParameterBlockReceived(WPARAM, LPARAM);
-    void OnWriteModeStarted(WPARAM, LPARAM);
-    void OnSendNextBlock(WPARAM, LPARAM);
-    void OnParameterBlockWritten(WPARAM, LPARAM);
-    void OnWriteModeEnded(WPARAM, LPARAM);
+    void OnBlockRead(TransferResult result);
+    void OnBlockWritten(int block);
+    void OnWriteFinished(TransferResult result);
     void OnLinkTerminated(WPARAM, LPARAM);
     void OnTransferRejected(WPARAM, LPARAM);
     BOOL CollectBlocksToWrite();
     // Transfer all: leaves out the blocks that still hold the database's own values.
     void SkipBlocksWithoutValues();
-    void RequestBlock();
-    // Ends a write after the write mode was opened: the message, then the write mode is closed.
-    void FailWrite(const std::string& message);
-    void CloseWriteMode();
     // Stops the transfer (a read's too) and gives the buttons back.
     void EndWrite();
     // Runs the modal progress dialog of a transfer; the transfer buttons are off meanwhile.
@@ -104,15 +99,9 @@ class CParamSheet : public QDialog {
     char m_editMode;
     UINT m_selectPage;
     BOOL m_writing = FALSE;
-    // The request that closes the write mode is on its way.
-    bool m_closingWriteMode = false;
-    // The user has been told that the running write failed.
-    bool m_writeFailureShown = false;
     std::vector<int> m_transferList;
-    std::size_t m_transferIndex = 0;
-    // The block being read and the answers taken for it so far.
-    WORD m_requestedBlock = 0;
-    int m_blockAttempts = 0;
+    std::size_t m_blocksWritten = 0;
+    ControllerTransfer m_transfer;
     DocumentHeader m_header;
     HWND m_hwnd = 0;
     HWND m_parentWindow;

@@ -75,24 +75,6 @@ TEST(AngleCalibration, ASpanNeedsValuesOnBothSidesOfTheStraightPosition) {
     }
 }
 
-TEST(AngleCalibration, KelmImageWriteCountsOnlyWhenEveryFrameIsAnswered) {
-    const auto answers = [](BYTE service, std::size_t frames) {
-        std::vector<BYTE> bytes;
-        for (std::size_t i = 0; i < frames; ++i) {
-            bytes.insert(bytes.end(), {0x87, 0xF1, 0x1C, service, static_cast<BYTE>(i), 0xFF, 0xFF, 0xFF,
-                                       0xFF, 0xFF, 0x00});
-        }
-        return bytes;
-    };
-    EXPECT_TRUE(KelmImageWritten(answers(0x7D, 26)));
-    EXPECT_FALSE(KelmImageWritten(answers(0x7F, 26))) << "refused";
-    EXPECT_FALSE(KelmImageWritten(answers(0x7D, 25))) << "a frame missing";
-    std::vector<BYTE> oneRefused = answers(0x7D, 26);
-    oneRefused[11 * 25 + 3] = 0x7F;
-    EXPECT_FALSE(KelmImageWritten(oneRefused));
-    EXPECT_FALSE(KelmImageWritten({}));
-}
-
 TEST(AngleCalibration, RangeChecksWithTheSafetyMargin) {
     const short offset = BendingOffset(455);
     struct Case {

@@ -170,4 +170,22 @@ TEST_F(AngleInitKelmTest, RefusedAngleReadEndsTheInitialisation) {
     });
 }
 
+// A refused image read shows no refusal bytes, stores nothing and is told once; a store could not
+// write an image that was never read.
+TEST_F(AngleInitKelmTest, RefusedImageReadShowsAndStoresNothing) {
+    m_sim->SetFault({sim::FaultKind::Refuse, kReadImage});
+    CAngleInitKelmDlg dialog(nullptr);
+    RunModal(dialog, [&] {
+        ASSERT_TRUE(ProcessUntil([&] { return !Messages().empty() && m_ui.WaitCursorDepth() == 0; }));
+        for (int field : {1100, 1104, 1108, 1112, 1116, 1120}) {
+            EXPECT_EQ(Text(&dialog, field), "") << field;
+        }
+    });
+    EXPECT_EQ(Messages(), std::vector<std::string>{LoadText(10035)});
+    EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
+    BYTE image[256] = {};
+    int length = 0;
+    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(image, 256, &length));
+}
+
 } // namespace

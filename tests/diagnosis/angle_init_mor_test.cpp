@@ -250,4 +250,21 @@ TEST_F(AngleInitMorTest, WithoutLinkOrApplicationTheDialogDoesNotOpen) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{LoadText(10071), LoadText(10010)}));
 }
 
+// Block 61 answers the read of block 60: asked three times, then told once; the bending curve's
+// stored fields stay empty and the read goes no further.
+TEST_F(AngleInitMorTest, AnotherBlocksAnswerIsAskedForAgainThenToldAndNeverShown) {
+    m_sim->SetFault({sim::FaultKind::WrongBlock, 60});
+    CAngleInitMorDlg dialog(nullptr);
+    RunModal(dialog, [&] {
+        ASSERT_TRUE(ProcessUntil([&] { return !Messages().empty(); }));
+        ProcessUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(BlockTraffic(),
+                  (std::vector<std::string>{"A0 1", "A0 20", "A0 12", "A0 60", "A0 60", "A0 60"}));
+        for (int field : {1100, 1104, 1108}) {
+            EXPECT_EQ(Text(&dialog, field), "") << field;
+        }
+    });
+    EXPECT_EQ(Messages(), std::vector<std::string>{LoadText(10070)});
+}
+
 } // namespace

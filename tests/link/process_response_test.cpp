@@ -56,11 +56,9 @@ TEST_F(AnswerCheck, MorAnswersByShapeChecksumAndService) {
         comm.BuildReadCurrentValues();
         EXPECT_EQ(Answer(Take(), c.answer), c.result);
     }
-    BYTE request = 0;
-    BYTE answer = 0;
-    comm.GetLastServiceIds(&request, &answer);
-    EXPECT_EQ(request, 0x21);
-    EXPECT_EQ(answer, 0x61);
+    const ReceivedAnswer last = comm.GetReceivedData();
+    EXPECT_EQ(last.requestId, 0x21);
+    EXPECT_EQ(last.answerId, 0x61);
 }
 
 TEST_F(AnswerCheck, AcceptedAnswerIsCollectedWithoutItsEcho) {
@@ -69,10 +67,7 @@ TEST_F(AnswerCheck, AcceptedAnswerIsCollectedWithoutItsEcho) {
     EXPECT_EQ(Answer(Take(), answer), kAnswerAccepted);
     EXPECT_FALSE(comm.HasPendingTelegrams());
     EXPECT_FALSE(comm.IsBusy());
-    ASSERT_EQ(comm.GetReceivedLength(), 6);
-    std::vector<BYTE> data(6);
-    comm.GetReceivedData(data.data(), 6);
-    EXPECT_EQ(data, answer);
+    EXPECT_EQ(comm.GetReceivedData().data, answer);
     EXPECT_TRUE(comm.IsIdle());
 }
 
@@ -97,10 +92,9 @@ TEST_F(AnswerCheck, MultiFrameAnswerFetchesFramesUntilTheBareTesterPresentAnswer
     EXPECT_EQ(lastTp, (Telegram{0x01, 0x3E, 0x3F}));
     EXPECT_EQ(Answer(lastTp, {0x01, 0x7E, 0x7F}), kAnswerAccepted);
     EXPECT_FALSE(comm.HasPendingTelegrams());
-    EXPECT_EQ(comm.GetFrameCount(), 3);
-    std::vector<BYTE> data(static_cast<std::size_t>(comm.GetReceivedLength()));
-    comm.GetReceivedData(data.data(), static_cast<int>(data.size()));
-    EXPECT_EQ(data, (std::vector<BYTE>{0x05, 0x61, 0x04, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x00}));
+    const ReceivedAnswer received = comm.GetReceivedData();
+    EXPECT_EQ(received.frames, 3);
+    EXPECT_EQ(received.data, (std::vector<BYTE>{0x05, 0x61, 0x04, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x00}));
 }
 
 TEST_F(AnswerCheck, MultiFrameAnswerThatNeverEndsFailsInsteadOfFillingTheQueue) {
@@ -131,7 +125,7 @@ TEST_F(AnswerCheck, AnswerToAReplacedTransferLeavesTheNewQueueUntouched) {
         EXPECT_FALSE(comm.IsBusy());
         EXPECT_TRUE(comm.HasPendingTelegrams());
         EXPECT_FALSE(comm.HasStartedTelegrams()) << "the new transfer is not started";
-        EXPECT_EQ(comm.GetReceivedLength(), 0);
+        EXPECT_TRUE(comm.GetReceivedData().data.empty());
         EXPECT_EQ(Take(), (Telegram{0x03, 0x21, 0x09, 0x01, 0x2E}));
     }
 }
@@ -144,7 +138,7 @@ TEST_F(AnswerCheck, CancelDropsTheQueueAfterTheNextAcceptedAnswer) {
     EXPECT_TRUE(comm.IsIdle());
     EXPECT_EQ(Answer({}, WithChecksum({0x87, 0xF1, 0x1C, 0x63, 0, 1, 2, 3, 4, 5})), kAnswerAccepted);
     EXPECT_FALSE(comm.HasPendingTelegrams());
-    EXPECT_EQ(comm.GetReceivedLength(), 0);
+    EXPECT_TRUE(comm.GetReceivedData().data.empty());
 }
 
 TEST_F(AnswerCheck, KelmFramesAreElevenBytesAndCollectedWhole) {
@@ -163,5 +157,5 @@ TEST_F(AnswerCheck, KelmFramesAreElevenBytesAndCollectedWhole) {
         Take();
         ASSERT_EQ(Answer({}, frame), kAnswerAccepted);
     }
-    EXPECT_EQ(comm.GetReceivedLength(), 88 * 11);
+    EXPECT_EQ(comm.GetReceivedData().data.size(), 88u * 11);
 }

@@ -50,6 +50,8 @@ const char* const kWriteBackQuestion =
 const char* const kNotTransferred =
     "Unable to transfer the requested parameters to the MOR! Probably the software "
     "versions of MOR and Diagnosi software is different!";
+const char* const kImageNotRead =
+    "Error code: 25 \r\nError while loading a telegramm out of the communication object!";
 const char* const kLinkTerminated =
     "Communication to MOR terminated! \r\n Please restart communication first!";
 const char* const kNoResponse = "Warning: 9 \r\nThe MOR did not respond! Device is probably off!";
@@ -111,6 +113,16 @@ class ControllerMessagesTest : public MainWindowTest {
     bool Shown(const std::string& text) const {
         const auto texts = Messages();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // Show Parameters on a KELM controller: the image is read, then the list opens (and is closed).
+    static bool ShowKelmList(CDiagnosisDlg& window) {
+        bool listShown = false;
+        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
+            listShown = true;
+            list.reject();
+        });
+        window.OnCommand(ID_SHOW_PARAMETERS);
+        return ProcessEventsUntil([&listShown] { return listShown; });
     }
     bool WaitShown(const std::string& text) {
         return ProcessEventsUntil([&] { return Shown(text); });
@@ -211,13 +223,7 @@ TEST_F(ControllerMessagesTest, KelmConnectParsesTheVersionNumberAndReadsTheParam
         EXPECT_EQ(g_KelmVersion, 253);
         EXPECT_TRUE(g_ControllerAppPresent);
 
-        bool listShown = false;
-        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
-            listShown = true;
-            list.reject();
-        });
-        window.OnCommand(ID_SHOW_PARAMETERS);
-        ASSERT_TRUE(ProcessEventsUntil([&listShown] { return listShown; }));
+        ASSERT_TRUE(ShowKelmList(window));
         EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
         const sim::Bytes image = m_sim->KelmImage();
         EXPECT_EQ(g_ParamDatabase.GetImageSum(), std::accumulate(image.begin(), image.end(), 0) % 65536);
@@ -229,6 +235,21 @@ TEST_F(ControllerMessagesTest, KelmConnectParsesTheVersionNumberAndReadsTheParam
         EXPECT_EQ(g_KelmVersion, 0) << "three characters";
     });
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+// A refused image read is told before the list opens, and nothing of it is stored.
+TEST_F(ControllerMessagesTest, RefusedKelmImageReadIsToldAndStoresNothing) {
+    StartController(sim::Family::Kelm);
+    g_DeviceFamily = kFamilyKelm;
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        Connect(window, false);
+        m_sim->SetFault({sim::FaultKind::Refuse, kKelmReadParametersService});
+        ASSERT_TRUE(ShowKelmList(window));
+        EXPECT_TRUE(Shown(kImageNotRead)) << ::testing::PrintToString(Messages());
+        EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
+        EXPECT_EQ(g_ParamDatabase.GetImageSum(), 0);
+    });
 }
 
 TEST_F(ControllerMessagesTest, ControllerGoneWhileConnectedResetsTheDisplayAndALaterConnectWorks) {

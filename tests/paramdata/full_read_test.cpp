@@ -69,9 +69,8 @@ class FullRead : public ::testing::Test {
         MessageRecorder window;
         EXPECT_TRUE(comm_->StartTransfer(window.Handle(), kDone));
         EXPECT_TRUE(window.WaitFor(kDone, kWait)) << "no completion";
-        std::vector<BYTE> data(std::max<std::size_t>(size, comm_->GetReceivedLength()), 0);
-        comm_->GetReceivedData(data.data(), static_cast<int>(data.size()));
-        return data;
+        const ReceivedAnswer received = comm_->GetReceivedData();
+        return received.Padded(std::max(size, received.data.size()));
     }
 
     fs::path folder_;

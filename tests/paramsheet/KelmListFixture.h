@@ -97,8 +97,7 @@ class KelmListTest : public DialogTest {
         ASSERT_TRUE(m_comm->BuildReadKelmParameters());
         ASSERT_TRUE(m_comm->StartTransfer(window.Handle(), kReadDone));
         ASSERT_TRUE(window.WaitFor(kReadDone, 10s));
-        std::vector<BYTE> frames(static_cast<std::size_t>(m_comm->GetReceivedLength()));
-        m_comm->GetReceivedData(frames.data(), static_cast<int>(frames.size()));
+        std::vector<BYTE> frames = m_comm->GetReceivedData().data;
         ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26));
     }
 

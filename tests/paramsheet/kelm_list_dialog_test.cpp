@@ -234,16 +234,34 @@ TEST_F(KelmListDialogTest, ClosingDuringAReadCancelsItAndLeavesTheLinkFree) {
     EXPECT_EQ(frames(), 27) << "the next request goes out whole";
 }
 
-TEST_F(KelmListDialogTest, AnImageThatCannotBeUnpackedIsToldAndTheListKeepsItsValues) {
-    ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_NO_FATAL_FAILURE(UnpackStartingImage());
-    RunList([&](CKelmParameterDlg& dialog) {
-        // A completion without the frames of an image.
-        PostMessage(dialog.Handle(), WM_KELM_PARAMS_READ, 0, 0);
-        EXPECT_TRUE(EventsUntil([&] { return !m_ui.MessageTexts().empty(); }));
-        EXPECT_EQ(ValueOf(&dialog, 14), "15");
-    });
-    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(10035)});
+// The controller refuses the read or the write: one message, the list keeps what it showed, the
+// controller keeps its image, and the buttons come back for another try.
+TEST_F(KelmListDialogTest, ARefusedReadOrWriteIsToldOnceAndChangesNothing) {
+    const struct {
+        const char* fault;
+        int button;
+        UINT text;
+    } cases[] = {{"refuse=23", 4, 10035}, {"refuse=3D", 5, 10100}};
+    ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        sim::Bytes changed = m_sim->KelmImage();
+        changed[kKey14Byte] = 33;
+        ASSERT_TRUE(m_sim->SetKelmImage(changed));
+        m_sim->SetFault(*sim::ParseFault(c.fault).fault);
+        m_ui.ClearRecord();
+        RunList([&](CKelmParameterDlg& dialog) {
+            Click(&dialog, c.button);
+            ASSERT_TRUE(EventsUntil([&] { return !m_ui.MessageTexts().empty(); }));
+            const auto until = std::chrono::steady_clock::now() + 300ms; // a second message would come now
+            EventsUntil([&] { return std::chrono::steady_clock::now() > until; });
+            EXPECT_EQ(ValueOf(&dialog, 14), "15");
+            EXPECT_TRUE(Find<QPushButton>(&dialog, c.button)->isEnabled());
+        });
+        EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(c.text)});
+        EXPECT_EQ(m_sim->KelmImage(), changed);
+        m_sim->ClearFaults();
+    }
 }
 
 TEST_F(KelmListDialogTest, DoubleClickOpensTheEditDialogOfTheSelectedParameter) {

@@ -113,9 +113,7 @@ class LinkTest : public ::testing::Test {
     }
 
     std::vector<BYTE> Received() {
-        std::vector<BYTE> data(static_cast<std::size_t>(m_Comm->GetReceivedLength()));
-        m_Comm->GetReceivedData(data.data(), static_cast<int>(data.size()));
-        return data;
+        return m_Comm->GetReceivedData().data;
     }
 
     std::vector<WPARAM> Progress(MessageRecorder& window) {
