@@ -185,7 +185,8 @@ TEST_F(AngleInitKelmTest, RefusedImageReadShowsAndStoresNothing) {
     EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
     BYTE image[256] = {};
     int length = 0;
-    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(image, 256, &length));
+    std::vector<std::string> messages;
+    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages));
 }
 
 } // namespace

@@ -142,7 +142,8 @@ class TransferTest : public testing::TestWithParam<Case> {
         case Operation::WriteImage: {
             BYTE image[256] = {};
             int length = 0;
-            ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length));
+            std::vector<std::string> messages;
+            ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages));
             m_packed.assign(image, image + length);
             m_packed.resize(m_sim->KelmImage().size(),
                             0); // the frames carry the image's bytes, zero past its end
@@ -226,7 +227,8 @@ TEST_P(TransferTest, EndsOnceStoresOnlyTheAnswerAskedForAndLeavesTheControllerAs
         EXPECT_EQ(g_ParamDatabase.GetImageSum(), done ? controllerSum : 0);
         BYTE packed[256] = {};
         int length = 0;
-        EXPECT_EQ(g_ParamDatabase.PackKelmParameters(packed, 256, &length), done ? TRUE : FALSE)
+        std::vector<std::string> messages;
+        EXPECT_EQ(g_ParamDatabase.PackKelmParameters(packed, 256, &length, &messages), done ? TRUE : FALSE)
             << "only a whole image counts as read";
         break;
     }
