@@ -241,15 +241,16 @@ void CDiagnosisDlg::OnHardwareDescriptionReceived(WPARAM) {
     }
 }
 
-// The questions after programming; TRUE when the saved angle values are being written back.
+// The questions after programming; TRUE when the saved angle values are being written back. The
+// values stay saved until they are written back or the user declines them.
 BOOL CDiagnosisDlg::AskAfterProgramming() {
     if (g_AngleValuesSaved) {
-        g_AngleValuesSaved = FALSE;
         if (AskYesNo(kTextWriteBackAngles)) {
             m_nAngleBlock = kAngleBlocks.front();
             PostMessage(m_hWnd, WM_PARAM_WRITE_BEGIN, 0, 0);
             return TRUE;
         }
+        g_AngleValuesSaved = FALSE;
     }
     if (AskYesNo(kTextStartAngleInit))
         OnCommand(ID_INIT_ANGLES);
@@ -302,6 +303,7 @@ void CDiagnosisDlg::OnAngleBlockWritten(WPARAM) {
         PostMessage(m_hWnd, WM_PARAM_WRITE_OPENED, 0, 0);
         return;
     }
+    g_AngleValuesSaved = FALSE; // every block is back on the controller
     g_ParamDatabase.ResetTransferState();
     g_pComm->BuildParameterModeRequest(kWriteModeClose);
     StartReply(WM_PARAM_WRITE_END);
