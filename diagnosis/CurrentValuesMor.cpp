@@ -91,6 +91,14 @@ const std::vector<ControlText> kSwitches = {
 };
 constexpr std::size_t kInputCount = 5;
 
+std::vector<int> SwitchIds() {
+    std::vector<int> ids;
+    for (const ControlText& state : kSwitches) {
+        ids.push_back(state.id);
+    }
+    return ids;
+}
+
 const std::vector<int> kSteeringControls = {1072, kDifference, 1075, 1034, kSteering, 1050};
 
 QGroupBox* NewSwitchGroup(QWidget* parent, int id, std::size_t first, std::size_t last) {
@@ -201,7 +209,8 @@ void CCurrentValuesMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
 }
 
 // The link is freed. A refused read of block 1 is an unreadable parameter (polling does not
-// start); a refused poll clears the values, so that none looks live, and the polling goes on.
+// start); a refused poll clears the values, the switch states and the error indicator, so that
+// none looks live, and the polling goes on.
 void CCurrentValuesMorDlg::OnRequestRefused() {
     TakeRefusedAnswer();
     if (m_readingBlock) {
@@ -209,13 +218,7 @@ void CCurrentValuesMorDlg::OnRequestRefused() {
         ShowTextMessage(kTextParameterUnreadable);
         return;
     }
-    for (const ValueRow& row : kRows) {
-        for (const int id : {row.value, row.value2}) {
-            if (id != 0) {
-                Ctl<QLabel>(id)->clear();
-            }
-        }
-    }
+    ClearShownValues(kRows, SwitchIds());
     ShowRefusalOnce(kTextReceiveFailed);
 }
 
