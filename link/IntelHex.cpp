@@ -148,7 +148,7 @@ void FindSegmentFaults(const std::vector<DataRange>& ranges, std::vector<HexProb
     if (!lowestFirst) {
         problems.push_back({HexProblemKind::OutOfOrder, sorted.front().line});
     }
-    if (!highestLast) {
+    if (!highestLast && (lowestFirst || ranges.back().line != sorted.front().line)) {
         problems.push_back({HexProblemKind::OutOfOrder, ranges.back().line});
     }
     if (!lowestFirst || !highestLast) {

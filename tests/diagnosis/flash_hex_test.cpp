@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,6 +160,10 @@ TEST_P(IntelHexBadFile, IsRefusedNamingTheProblemAndItsLine) {
     EXPECT_TRUE(read.records.empty());
     EXPECT_TRUE(read.segments.empty());
     EXPECT_FALSE(DescribeHexProblem(read.problems.front()).empty());
+    const auto sameAgain = std::adjacent_find(read.problems.begin(), read.problems.end(), [](auto a, auto b) {
+        return a.kind == b.kind && a.line == b.line;
+    });
+    EXPECT_EQ(sameAgain, read.problems.end()) << "each problem is named once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
