@@ -210,9 +210,9 @@ void CSetOutputsMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
-// The link is freed. A refused command changed nothing on the controller: the boxes show again the
-// output it runs; after a refused state query nothing is kept on. A refused poll of the current values clears the pressures;
-// the polling goes on.
+// The link is freed. A refused command changed nothing on the controller: the boxes show again
+// the output it runs; after a refused state query nothing is kept on. A refused poll of the
+// current values clears the pressures; the polling goes on.
 void CSetOutputsMorDlg::OnRequestRefused() {
     TakeRefusedAnswer();
     if (!m_waitingForReply) {

@@ -140,9 +140,8 @@ void FindOverlaps(const std::vector<DataRange>& sorted, std::vector<HexProblem>&
 // below the first, one above the last or a hole in between would never match the sum.
 void FindSegmentFaults(const std::vector<DataRange>& ranges, std::vector<HexProblem>& problems) {
     const std::vector<DataRange> sorted = ByAddress(ranges);
-    const auto highest = std::max_element(sorted.begin(), sorted.end(), [](const DataRange& a, const DataRange& b) {
-        return a.last < b.last;
-    });
+    const auto highest = std::max_element(
+        sorted.begin(), sorted.end(), [](const DataRange& a, const DataRange& b) { return a.last < b.last; });
     const bool lowestFirst = sorted.front().line == ranges.front().line;
     const bool highestLast = highest->last == ranges.back().last;
     if (!lowestFirst) {

@@ -202,8 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
                 HexProblemKind::OutOfOrder, 3},
         BadFile{"DuplicatedRecord", Lines({kData1, kData2, kData2}) + kEnd, HexProblemKind::Overlap, 3},
         BadFile{"PartlyRepeated", Lines({kData1, ":04800E00AABBCCDD60"}) + kEnd, HexProblemKind::Overlap, 2},
-        BadFile{"RepeatedInAnotherSegment", Lines({kData2, kJump1000, kData3, ":020000020000FC", kData2}) + kEnd,
-                HexProblemKind::Overlap, 5},
+        BadFile{"RepeatedInAnotherSegment",
+                Lines({kData2, kJump1000, kData3, ":020000020000FC", kData2}) + kEnd, HexProblemKind::Overlap,
+                5},
         BadFile{"GapInASegment", Lines({kData1, kData0x8014}) + kEnd, HexProblemKind::Gap, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 

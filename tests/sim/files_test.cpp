@@ -108,7 +108,8 @@ TEST(CommandLine, AnglesCommandSetsTheSensors) {
         const auto command = sim::ParseAngleCommand(c.line);
         ASSERT_EQ(command.has_value(), c.values.has_value()) << c.line;
         if (command) {
-            EXPECT_EQ((std::array<int, 3>{command->bending, command->steering, command->displayMode}), *c.values)
+            EXPECT_EQ((std::array<int, 3>{command->bending, command->steering, command->displayMode}),
+                      *c.values)
                 << c.line;
         }
     }
