@@ -80,7 +80,8 @@ ExtremesChange Collect(Extremes& extremes, int value, std::optional<double> leve
 }
 
 bool HasSpan(const Extremes& extremes, int straight) {
-    return extremes.minimum < straight && straight < extremes.maximum;
+    return extremes.minimum <= straight - kMinimumBendDigits &&
+           straight + kMinimumBendDigits <= extremes.maximum;
 }
 
 CalibrationPoints ConvertPoints(int minimum, int centre, int maximum, const FactorRec& factors) {

@@ -17,6 +17,11 @@ inline constexpr double kSensorTopVolts = 5.0;
 inline constexpr double kLowEndReached = 1.0;  // volts (MOR) or digits (KELM)
 inline constexpr double kHighEndReached = 4.0; // volts (MOR) or digits (KELM)
 inline constexpr double kMarginDivisor = 108.0;
+// How far each side must be bent from straight before a calibration may be stored: a quarter volt
+// (46 digits at 181.86 digits per volt), a sixth of the 1.5 V from straight (2.5 V) to where the
+// store prompt comes (below 1.0 V and above 4.0 V), and far beyond the few digits a resting
+// sensor jitters.
+inline constexpr int kMinimumBendDigits = 46;
 inline constexpr int kAngleAnswerSize = 18;
 inline constexpr BYTE kDigitsDisplayMode = 1;
 
@@ -58,7 +63,8 @@ struct ExtremesChange {
 // sensor's end; without a level no end counts as reached.
 ExtremesChange Collect(Extremes& extremes, int value, std::optional<double> level);
 
-// The sensor has been seen on both sides of its straight value: a calibration with a span.
+// The sensor has been seen bent to both sides of its straight value, each by at least
+// kMinimumBendDigits: a calibration with a span.
 bool HasSpan(const Extremes& extremes, int straight);
 
 // Minimum, centre and maximum of a calibration, as physical values of the curve's first axis.

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "Messages.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,21 @@ void CCurrentValuesBase::OnBlink() {
 
 void CCurrentValuesBase::HideIndicator() {
     ShowControls({kErrorBitmap, kErrorText}, false);
+}
+
+void CCurrentValuesBase::ClearShownValues(const std::vector<ValueRow>& rows, const std::vector<int>& states) {
+    for (const ValueRow& row : rows) {
+        for (const int id : {row.value, row.value2}) {
+            if (id != 0) {
+                Ctl<QLabel>(id)->clear();
+            }
+        }
+    }
+    for (const int id : states) {
+        Ctl<QAbstractButton>(id)->setChecked(false);
+    }
+    m_errorActive = false;
+    HideIndicator();
 }
 
 void CCurrentValuesBase::OnLinkMessage(UINT msg) {

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <vector>
+
 class QGroupBox;
 
 class CCurrentValuesBase : public CLinkDialog {
@@ -22,6 +24,9 @@ class CCurrentValuesBase : public CLinkDialog {
     // Shows, or hides, the indicator and its bitmap once a second while an error is active.
     void OnBlink();
     void HideIndicator();
+    // After a refused poll: the values of the rows are cleared, the state buttons released and the
+    // error indicator hidden, so that nothing stale looks live.
+    void ClearShownValues(const std::vector<ValueRow>& rows, const std::vector<int>& states);
     // WM_LINK_TERMINATED and WM_LINK_ERROR: kills both timers, shows what failed, cancels the
     // transfer, forwards WM_LINK_TERMINATED, ends. Other messages are ignored.
     void OnLinkMessage(UINT msg);

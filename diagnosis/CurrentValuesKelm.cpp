@@ -87,6 +87,14 @@ struct InputBit {
 constexpr InputBit kInputBits[] = {{0x01, 1044}, {0x02, 1042}, {0x10, 1946},
                                    {0x20, 1947}, {0x40, 1948}, {0x80, 1949}};
 
+std::vector<int> InputIds() {
+    std::vector<int> ids;
+    for (const InputBit& input : kInputBits) {
+        ids.push_back(input.id);
+    }
+    return ids;
+}
+
 struct OfflineField {
     int position;
     int id;
@@ -191,6 +199,9 @@ void CCurrentValuesKelmDlg::OnCyclicRequest() {
 void CCurrentValuesKelmDlg::OnCurrentValuesReceived() {
     const std::vector<BYTE> answer = g_pComm->GetReceivedData().Padded(kKelmAnswerFrameSize);
     const BYTE* frame = answer.data();
+    if (IsTransactionId(AnswerTransactionId(frame))) {
+        m_invalidRun = false;
+    }
     switch (AnswerTransactionId(frame)) {
     case kBendingAngleId:
         Ctl<QLabel>(kBending)->setText(QString::number(KelmAngle(frame)));
@@ -220,9 +231,15 @@ void CCurrentValuesKelmDlg::OnCurrentValuesReceived() {
     m_transactionId = NextTransactionId(m_transactionId);
 }
 
-// The polling rests while the box is shown, so that answers cannot stack boxes on the screen; it
-// goes on once the box is closed, unless the window has ended meanwhile.
+// A refused or invalid answer clears the values; the first of a run of them shows the box. The
+// polling rests while the box is shown and goes on once it is closed, unless the window has ended
+// meanwhile; further answers of the run show none, so the window can be left.
 void CCurrentValuesKelmDlg::ShowInvalidTransactionId() {
+    ClearShownValues(kRows, InputIds());
+    if (m_invalidRun) {
+        return;
+    }
+    m_invalidRun = true;
     m_pollTimer.stop();
     m_boxShown = true;
     Ui().MessageBox(kInvalidTransactionId);

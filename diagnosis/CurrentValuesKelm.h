@@ -36,4 +36,5 @@ class CCurrentValuesKelmDlg : public CCurrentValuesBase {
     std::unique_ptr<COfflineReader> m_reader;
     bool m_closing = false;
     bool m_boxShown = false;
+    bool m_invalidRun = false; // the last answer was refused or invalid
 };

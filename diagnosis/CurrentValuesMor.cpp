@@ -89,6 +89,14 @@ const std::vector<ControlText> kSwitches = {
 };
 constexpr std::size_t kInputCount = 5;
 
+std::vector<int> SwitchIds() {
+    std::vector<int> ids;
+    for (const ControlText& state : kSwitches) {
+        ids.push_back(state.id);
+    }
+    return ids;
+}
+
 const std::vector<int> kSteeringControls = {1072, kDifference, 1075, 1034, kSteering, 1050};
 
 QGroupBox* NewSwitchGroup(QWidget* parent, int id, std::size_t first, std::size_t last) {
@@ -197,17 +205,11 @@ void CCurrentValuesMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
-// The link is freed. A refused poll clears the values, so that none looks live, and the polling
-// goes on.
+// The link is freed. A refused poll clears the values, the switch states and the error indicator,
+// so that none looks live, and the polling goes on.
 void CCurrentValuesMorDlg::OnRequestRefused() {
     TakeRefusedAnswer();
-    for (const ValueRow& row : kRows) {
-        for (const int id : {row.value, row.value2}) {
-            if (id != 0) {
-                Ctl<QLabel>(id)->clear();
-            }
-        }
-    }
+    ClearShownValues(kRows, SwitchIds());
     ShowRefusalOnce(kTextReceiveFailed);
 }
 

@@ -168,8 +168,8 @@ void CFlashDlg::SaveBlocksOrDownload() {
         m_nSavedBlock = 0;
         PostMessage(m_hWnd, WM_PARAM_READ_NEXT, 0, 0);
     } else {
+        // Values saved before an earlier erase stay saved until the main window writes them back.
         PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
-        g_AngleValuesSaved = FALSE;
     }
 }
 
@@ -197,7 +197,7 @@ void CFlashDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
     case WM_LINK_ERROR:
         return OnTransferFailed(static_cast<UINT>(wParam));
     case WM_SERVICE_NOT_SUPPORTED:
-        return OnTransferFailed(kTextNotAccepted);
+        return OnRequestRefused();
     case WM_FLASH_READ_START:
         return OnReadStart();
     case WM_FLASH_MEMMAP_RECEIVED:
@@ -422,6 +422,16 @@ void CFlashDlg::OnLinkTerminated() {
     PostMessage(m_hWnd, WM_FLASH_CLOSE, 0, 0);
 }
 
+// A controller that does not name its memory areas is programmed without the file's area check.
+void CFlashDlg::OnRequestRefused() {
+    if (m_bReadingAreas) {
+        m_bReadingAreas = false;
+        SaveBlocksOrDownload();
+        return;
+    }
+    OnTransferFailed(kTextNotAccepted);
+}
+
 // A link failure (text id) or a refused request. A refused segment check means a wrong checksum.
 void CFlashDlg::OnTransferFailed(UINT textId) {
     ForgetApplicationAfterDownload();
@@ -453,10 +463,11 @@ void CFlashDlg::ForgetApplicationAfterDownload() {
 // file against them.
 void CFlashDlg::OnReadStart() {
     g_pComm->BuildReadMemoryStructure();
-    Start(WM_FLASH_MEMMAP_RECEIVED);
+    m_bReadingAreas = Start(WM_FLASH_MEMMAP_RECEIVED) && m_nMode == kFlashModeWrite;
 }
 
 void CFlashDlg::OnMemoryMapReceived() {
+    m_bReadingAreas = false;
     const std::vector<BYTE> answer = TakeAnswer(kMemoryMapAnswerSize);
     const FlashMemoryMap map = DecodeMemoryMap(answer.data(), static_cast<int>(answer.size()));
     if (m_nMode == kFlashModeWrite) {
@@ -476,12 +487,11 @@ void CFlashDlg::OnMemoryMapReceived() {
     ReadMemory();
 }
 
-// Every data record of the file must lie within the controller's memory areas.
+// Every data record of the file must lie within the controller's memory areas; the read-back's
+// limits on the areas play no part here. An answer without areas names none to check against.
 void CFlashDlg::CheckFileAreas(const FlashMemoryMap& map) {
-    if (!map.Valid()) {
-        SetWaitCursor(false);
-        ShowTextMessage(kTextInvalidAreas);
-        EndDialog(Rejected);
+    if (map.areas.empty()) {
+        SaveBlocksOrDownload();
         return;
     }
     const std::vector<HexProblem> problems = CheckHexAreas(m_HexFile, map.areas);

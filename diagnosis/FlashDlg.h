@@ -64,6 +64,7 @@ class CFlashDlg : public CDialogBase {
     void OnSelectFile();
     void OnProgress(WPARAM percent);
     void OnLinkTerminated();
+    void OnRequestRefused();
     void OnTransferFailed(UINT textId);
     void OnReadStart();
     void OnMemoryMapReceived();
@@ -78,6 +79,7 @@ class CFlashDlg : public CDialogBase {
     std::vector<BYTE> m_HexText;     // the chosen file, as checked
     IntelHexRead m_HexFile;          // m_HexText as read
     bool m_bPrepared = false;        // the angle blocks have been dealt with
+    bool m_bReadingAreas = false;    // the areas are asked for a download's file check
     bool m_bDownloadStarted = false; // the controller's program has been erased
     BOOL m_bProgrammed = FALSE;
     std::size_t m_nSavedBlock = 0; // index of the angle block being saved

@@ -5,6 +5,7 @@
 #include "DialogTexts.h"
 #include "Globals.h"
 #include "Messages.h"
+#include "UiServices.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -100,6 +101,7 @@ KeptOutput COutputsDialog::Kept() {
 }
 
 bool COutputsDialog::SendOutputCommand(const KeptOutput& kept) {
+    NoteControllerOutput(Kept()); // a refused command changes nothing on the controller
     g_OutputKind = kept.kind;
     g_OutputCycle = kept.cycle;
     g_OutputDuty = kept.duty;
@@ -112,12 +114,15 @@ bool COutputsDialog::SendOutputCommand(const KeptOutput& kept) {
     return false;
 }
 
-void COutputsDialog::DropRefusedOutput() {
+void COutputsDialog::RestoreRefusedOutput(const std::string& refusal) {
     if (const std::optional<BYTE> checked = CheckedOutput()) {
         CheckOutput(*checked, false);
     }
-    g_OutputKind = kNoOutput;
-    ShowTextMessage(kTextOutputRefused);
+    g_OutputKind = m_controllerOutput.kind;
+    g_OutputCycle = m_controllerOutput.cycle;
+    g_OutputDuty = m_controllerOutput.duty;
+    CheckOutput(g_OutputKind, true);
+    Ui().MessageBox(refusal);
 }
 
 void COutputsDialog::EndOnLinkTerminated() {

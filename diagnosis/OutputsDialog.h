@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class COutputsDialog : public CLinkDialog {
@@ -49,8 +50,11 @@ class COutputsDialog : public CLinkDialog {
     // Keeps the output and sends the command built into the link; the reply comes as
     // WM_OUTPUT_REPLY. False, after saying so, when the transfer did not start.
     bool SendOutputCommand(const KeptOutput& kept);
-    // The controller refused the output: no box stays checked, nothing is kept on, the user is told.
-    void DropRefusedOutput();
+    // Before a request to the controller: the output to show should it refuse the request.
+    void NoteControllerOutput(const KeptOutput& output) { m_controllerOutput = output; }
+    // The controller refused the request: the boxes show the noted output again, it is kept, and
+    // the user is told with `refusal`.
+    void RestoreRefusedOutput(const std::string& refusal);
     // The controller stopped answering: nothing is kept on, the main window is told, the window ends.
     void EndOnLinkTerminated();
 
@@ -63,5 +67,6 @@ class COutputsDialog : public CLinkDialog {
 
     std::vector<QCheckBox*> m_boxes;
     std::vector<CUpDownControl*> m_levels;
+    KeptOutput m_controllerOutput{kNoOutput, 0, 0};
     bool m_ready = false;
 };

@@ -17,6 +17,8 @@ namespace {
 constexpr UINT kCaptionText = 13361;
 constexpr int kReplyCopy = 8;
 constexpr int kReplyService = 3;
+// The MOR's refusal text goes on to advise reducing the speed, which does not apply here.
+constexpr char kTextOutputRefusedKelm[] = "Unable to set output!";
 
 enum Control {
     kGroupDigital = 1011,
@@ -143,17 +145,16 @@ void CSetOutputsKelmDlg::OnSendOutput() {
     SendOutputCommand(command.kept);
 }
 
-// The answer only frees the link; it is not evaluated.
-// A refused frame leaves the output off as far as anyone can tell: no box stays checked and
-// nothing is kept on.
+// The answer frees the link. A refused frame changed nothing on the controller: the boxes show
+// again the output it runs.
 void CSetOutputsKelmDlg::OnOutputReply() {
     const std::vector<BYTE> reply = g_pComm->GetReceivedData().Padded(kReplyCopy);
     RestoreWaitCursor();
     if (reply[kReplyService] != kNegativeAnswerId) {
         return;
     }
-    SetGroups(OutputGroup::None);
-    DropRefusedOutput();
+    RestoreRefusedOutput(kTextOutputRefusedKelm);
+    SetGroups(KelmOutputGroup(CheckedOutput()));
 }
 
 void CSetOutputsKelmDlg::OnOK() {

@@ -6,6 +6,7 @@
 #include "DialogTexts.h"
 #include "Globals.h"
 #include "Messages.h"
+#include "TextServer.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -209,9 +210,9 @@ void CSetOutputsMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
-// The link is freed. A refused command or state query leaves the output off as far as anyone can
-// tell: no box stays checked and nothing is kept on. A refused poll of the current values clears
-// the pressures; the polling goes on.
+// The link is freed. A refused command changed nothing on the controller: the boxes show again
+// the output it runs; after a refused state query nothing is kept on. A refused poll of the
+// current values clears the pressures; the polling goes on.
 void CSetOutputsMorDlg::OnRequestRefused() {
     TakeRefusedAnswer();
     if (!m_waitingForReply) {
@@ -224,8 +225,9 @@ void CSetOutputsMorDlg::OnRequestRefused() {
     m_waitingForReply = false;
     RestoreWaitCursor();
     DisarmStateQuery();
-    SetGroups(OutputGroup::None);
-    DropRefusedOutput();
+    RestoreRefusedOutput(g_pTextServer->LoadText(kTextOutputRefused));
+    SetGroups(MorOutputGroup(CheckedOutput()));
+    ArmStateQuery();
 }
 
 // A command waits for the idle link; the output that is switched on is kept.
@@ -259,6 +261,11 @@ void CSetOutputsMorDlg::OnOutputReply() {
     }
     RestoreWaitCursor();
     m_waitingForReply = false;
+    ArmStateQuery();
+}
+
+// The output kept on is asked for its state after a while.
+void CSetOutputsMorDlg::ArmStateQuery() {
     if (g_OutputKind != kNoOutput && !m_stateQueryArmed) {
         StartTimer(m_stateQueryTimer, kStateQueryDelay);
         m_stateQueryArmed = true;
@@ -273,6 +280,7 @@ void CSetOutputsMorDlg::OnQueryOutputState() {
         return;
     }
     ShowWaitCursor();
+    NoteControllerOutput({}); // a refused query leaves the output's state unknown: it counts as off
     const auto query = MorOutputStateQuery(g_OutputKind);
     g_pComm->BuildIoControl(query.data(), kMorCommandSize);
     if (g_pComm->StartTransfer(Handle(), WM_OUTPUT_REPLY)) {

@@ -29,6 +29,7 @@ class CSetOutputsMorDlg : public COutputsDialog {
     void OnLinkTerminated();
     void OnRequestRefused();
     void DisarmStateQuery();
+    void ArmStateQuery();
 
     CUpDownControl* m_cycle;
     CUpDownControl* m_duty;

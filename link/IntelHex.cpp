@@ -59,7 +59,15 @@ std::optional<HexProblemKind> Decode(std::string_view line, std::vector<BYTE>& b
     return std::nullopt;
 }
 
-// The segments of the data records, split at every address jump that follows data.
+// The bytes of one data record, absolute, the last included.
+struct DataRange {
+    DWORD first = 0;
+    DWORD last = 0;
+    int line = 0;
+};
+
+// The segments of the data records, split at every address jump that follows data, with the
+// records of each.
 class SegmentBuilder {
   public:
     int Closed() const { return static_cast<int>(m_Segments.size()); }
@@ -74,12 +82,14 @@ class SegmentBuilder {
         if (record.Count() == 0) {
             return;
         }
-        const DWORD address = record.Start();
+        const DataRange range{record.Start(), record.Start() + record.Count() - 1, record.line};
         if (!m_Open) {
-            m_Current = {address, 0, 0};
+            m_Current = {range.first, 0, 0};
+            m_Ranges.emplace_back();
             m_Open = true;
         }
-        m_Current.end = address + record.Count() - 1;
+        m_Current.end = range.last;
+        m_Ranges.back().push_back(range);
         for (BYTE b : record.Data()) {
             m_Current.sum = static_cast<WORD>(m_Current.sum + b);
         }
@@ -90,6 +100,9 @@ class SegmentBuilder {
         return std::move(m_Segments);
     }
 
+    // The records of each segment, in the file's order.
+    const std::vector<std::vector<DataRange>>& Ranges() const { return m_Ranges; }
+
   private:
     void Close() {
         if (m_Open) {
@@ -99,10 +112,69 @@ class SegmentBuilder {
     }
 
     std::vector<HexSegment> m_Segments;
+    std::vector<std::vector<DataRange>> m_Ranges;
     HexSegment m_Current;
     DWORD m_Base = 0;
     bool m_Open = false;
 };
+
+std::vector<DataRange> ByAddress(std::vector<DataRange> ranges) {
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const DataRange& a, const DataRange& b) { return a.first < b.first; });
+    return ranges;
+}
+
+// Addresses that two records of the file hold; the later line is named.
+void FindOverlaps(const std::vector<DataRange>& sorted, std::vector<HexProblem>& problems) {
+    for (std::size_t i = 1, reach = 0; i < sorted.size(); ++i) {
+        if (sorted[i].first <= sorted[reach].last) {
+            problems.push_back({HexProblemKind::Overlap, std::max(sorted[i].line, sorted[reach].line)});
+        }
+        if (sorted[i].last > sorted[reach].last) {
+            reach = i;
+        }
+    }
+}
+
+// The controller checks a segment from its first record's address to its last record's end: a record
+// below the first, one above the last or a hole in between would never match the sum.
+void FindSegmentFaults(const std::vector<DataRange>& ranges, std::vector<HexProblem>& problems) {
+    const std::vector<DataRange> sorted = ByAddress(ranges);
+    const auto highest = std::max_element(
+        sorted.begin(), sorted.end(), [](const DataRange& a, const DataRange& b) { return a.last < b.last; });
+    const bool lowestFirst = sorted.front().line == ranges.front().line;
+    const bool highestLast = highest->last == ranges.back().last;
+    if (!lowestFirst) {
+        problems.push_back({HexProblemKind::OutOfOrder, sorted.front().line});
+    }
+    if (!highestLast && (lowestFirst || ranges.back().line != sorted.front().line)) {
+        problems.push_back({HexProblemKind::OutOfOrder, ranges.back().line});
+    }
+    if (!lowestFirst || !highestLast) {
+        return;
+    }
+    for (std::size_t i = 1, reach = 0; i < sorted.size(); ++i) {
+        if (sorted[i].first > sorted[reach].last + 1) {
+            problems.push_back({HexProblemKind::Gap, sorted[i].line});
+        }
+        if (sorted[i].last > sorted[reach].last) {
+            reach = i;
+        }
+    }
+}
+
+std::vector<HexProblem> CoverageProblems(const std::vector<std::vector<DataRange>>& segments) {
+    std::vector<HexProblem> problems;
+    std::vector<DataRange> all;
+    for (const auto& ranges : segments) {
+        all.insert(all.end(), ranges.begin(), ranges.end());
+        FindSegmentFaults(ranges, problems);
+    }
+    FindOverlaps(ByAddress(all), problems);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const HexProblem& a, const HexProblem& b) { return a.line < b.line; });
+    return problems;
+}
 
 class Reader {
   public:
@@ -123,6 +195,9 @@ class Reader {
             TakeLine(line);
         }
         m_Read.segments = m_Segments.Finish();
+        if (m_Read.Ok()) {
+            m_Read.problems = CoverageProblems(m_Segments.Ranges());
+        }
         if (!m_Ended) {
             Problem(HexProblemKind::MissingEnd, 0);
         }
@@ -165,6 +240,10 @@ class Reader {
             if (!line.empty()) {
                 Problem(HexProblemKind::AfterEnd, m_Line);
             }
+            return;
+        }
+        if (line.empty()) {
+            Problem(HexProblemKind::BlankLine, m_Line);
             return;
         }
         HexRecord record{m_Line, {}, m_Segments.Base()};
@@ -256,6 +335,15 @@ const char* ProblemText(HexProblemKind kind) {
         return "the file holds no data to program";
     case HexProblemKind::OutsideMemory:
         return "the data lie outside the memory areas of the MOR";
+    case HexProblemKind::BlankLine:
+        return "the line is blank (only the end record may be followed by blank lines)";
+    case HexProblemKind::Overlap:
+        return "the data repeat addresses that an earlier line already holds";
+    case HexProblemKind::Gap:
+        return "the data leave a gap before this line's address (the MOR checks every byte of a segment)";
+    case HexProblemKind::OutOfOrder:
+        return "the data are out of address order (a segment must begin with its lowest address and end "
+               "with its highest)";
     }
     return "";
 }

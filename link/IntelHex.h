@@ -40,7 +40,9 @@ struct FlashArea {
 };
 
 // The data records between two extended segment address records; addresses are absolute, the end
-// inclusive, the sum the 16-bit sum of the data bytes.
+// inclusive, the sum the 16-bit sum of the data bytes. The controller sums its memory from start to
+// end, so a file is refused unless each segment's records hold every byte of that range exactly once,
+// the first record its lowest address and the last its highest.
 struct HexSegment {
     DWORD start = 0;
     DWORD end = 0;
@@ -64,6 +66,10 @@ enum class HexProblemKind {
     RecordLength,     // an end record or start address record of the wrong length
     NoData,           // not one data byte: the download would only erase the controller
     OutsideMemory,    // a data record that does not lie within one memory area of the controller
+    BlankLine,        // an empty line before the end record
+    Overlap,          // data for addresses that an earlier record already holds
+    Gap,              // addresses inside a segment that no record holds
+    OutOfOrder,       // a segment's data do not begin with its lowest address or end with its highest
 };
 
 struct HexProblem {

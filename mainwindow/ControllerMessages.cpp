@@ -221,14 +221,15 @@ void CDiagnosisDlg::OnHardwareDescriptionReceived(WPARAM) {
     }
 }
 
-// The questions after programming; TRUE when the saved angle values are being written back.
+// The questions after programming; TRUE when the saved angle values are being written back. The
+// values stay saved until they are written back or the user declines them.
 BOOL CDiagnosisDlg::AskAfterProgramming() {
     if (g_AngleValuesSaved) {
-        g_AngleValuesSaved = FALSE;
         if (AskYesNo(kTextWriteBackAngles)) {
             PostMessage(m_hWnd, WM_PARAM_WRITE_BEGIN, 0, 0);
             return TRUE;
         }
+        g_AngleValuesSaved = FALSE;
     }
     if (AskYesNo(kTextStartAngleInit))
         OnCommand(ID_INIT_ANGLES);
@@ -248,6 +249,9 @@ void CDiagnosisDlg::OnStartAngleTransfer(WPARAM) {
 }
 
 void CDiagnosisDlg::OnAngleTransferDone(TransferResult result) {
+    if (result == TransferResult::Done) {
+        g_AngleValuesSaved = FALSE; // every block is back on the controller
+    }
     g_ParamDatabase.ResetTransferState();
     if (result == TransferResult::PackFailed)
         ShowText(kTextAngleWriteFailed);

@@ -1,12 +1,14 @@
 #include "SimCommandLine.h"
 
 #include <charconv>
+#include <sstream>
 
 namespace sim {
 
 namespace {
 
 constexpr int kByteMax = 0xFF;
+constexpr int kWordMax = 0xFFFF;
 
 bool ParseInt(const std::string& text, int& value, int base = 10) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
@@ -110,6 +112,29 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return Failure("--family is required");
     }
     return result;
+}
+
+std::optional<AngleCommand> ParseAngleCommand(const std::string& line) {
+    std::istringstream words(line);
+    std::string name;
+    std::string values[3];
+    words >> name >> values[0] >> values[1] >> values[2];
+    std::string rest;
+    if (name != "angles" || values[1].empty() || (words >> rest)) {
+        return std::nullopt;
+    }
+    int numbers[3] = {};
+    const int limits[3] = {kWordMax, kWordMax, kByteMax};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2 && values[i].empty()) {
+            break;
+        }
+        if (!ParseInt(values[i], numbers[i]) || numbers[i] < 0 || numbers[i] > limits[i]) {
+            return std::nullopt;
+        }
+    }
+    return AngleCommand{static_cast<std::uint16_t>(numbers[0]), static_cast<std::uint16_t>(numbers[1]),
+                        static_cast<std::uint8_t>(numbers[2])};
 }
 
 } // namespace sim

@@ -1,5 +1,6 @@
 // kelmsim: a simulated MOR or KELM controller on a pseudo-terminal.
-// Prints the slave's path on its first line and serves until SIGTERM or the end of its standard input.
+// Prints the slave's path on its first line and serves until SIGTERM or the end of its standard input,
+// taking commands from its standard input line by line.
 
 #include "SimCommandLine.h"
 #include "Simulator.h"
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
+#include <string>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -16,9 +18,23 @@ namespace {
 
 constexpr std::size_t kInputChunk = 256;
 
+// Takes the complete lines of standard input as commands.
+void TakeInput(std::string& pending, sim::Simulator& simulator) {
+    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (const auto angles = sim::ParseAngleCommand(line)) {
+            simulator.SetAngleSensors(angles->bending, angles->steering, angles->displayMode);
+        } else if (line.find_first_not_of(" \t\r") != std::string::npos) {
+            std::fprintf(stderr, "kelmsim: unknown command: %s\n", line.c_str());
+        }
+    }
+}
+
 // Returns when SIGTERM or SIGINT arrives or standard input ends.
-void WaitForEnd(int signals) {
+void WaitForEnd(int signals, sim::Simulator& simulator) {
     std::array<pollfd, 2> fds{pollfd{signals, POLLIN, 0}, pollfd{STDIN_FILENO, POLLIN, 0}};
+    std::string pending;
     while (true) {
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {
@@ -31,9 +47,12 @@ void WaitForEnd(int signals) {
         }
         if (fds[1].revents != 0) {
             std::array<char, kInputChunk> buffer{};
-            if (read(STDIN_FILENO, buffer.data(), buffer.size()) <= 0) {
+            const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
+            if (got <= 0) {
                 return;
             }
+            pending.append(buffer.data(), static_cast<std::size_t>(got));
+            TakeInput(pending, simulator);
         }
     }
 }
@@ -64,7 +83,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", started.simulator->SlavePath().c_str());
     std::fflush(stdout);
-    WaitForEnd(signals);
+    WaitForEnd(signals, *started.simulator);
     started.simulator->Stop();
     return 0;
 }

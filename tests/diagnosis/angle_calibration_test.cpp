@@ -58,7 +58,7 @@ TEST(AngleCalibration, CollectKeepsTheExtremesAndWithoutLevelNoEndIsReached) {
     EXPECT_FALSE(extremes.lowReached) << "a value that is no new minimum reaches no end";
 }
 
-TEST(AngleCalibration, ASpanNeedsValuesOnBothSidesOfTheStraightPosition) {
+TEST(AngleCalibration, ASpanNeedsABendToBothSidesOfTheStraightPosition) {
     struct Case {
         int minimum;
         int maximum;
@@ -67,7 +67,12 @@ TEST(AngleCalibration, ASpanNeedsValuesOnBothSidesOfTheStraightPosition) {
         {kBendingCircle, 0, false}, // nothing collected yet
         {2048, 2048, false},        // the sensor did not move
         {1500, 2048, false},        // one side only
-        {2048, 2600, false},        {2047, 2049, true},
+        {2048, 2600, false},        // the other side only
+        {2047, 2049, false},        // one digit of jitter either side
+        {2003, 2093, false},        // 45 digits either side
+        {2002, 2093, false},        // 46 digits on one side only
+        {2002, 2094, true},         // 46 digits each side
+        {400, 3700, true},          // a full bend
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HasSpan(Extremes{c.minimum, c.maximum, false, false}, kBendingCentre), c.span)

@@ -162,7 +162,7 @@ TEST_F(AngleInitMorTest, DigitsDisplayShowsIntegersOnTheWrappedScaleAndNeverProm
     });
 }
 
-// A sensor that has not left the straight position to both sides gives no calibration: Store stays
+// A sensor that has not been bent from the straight position to both sides gives no calibration: Store stays
 // disabled, and nothing is written over the controller's calibration.
 TEST_F(AngleInitMorTest, StoreNeedsTheSensorOnBothSidesOfTheStraightPosition) {
     CAngleInitMorDlg dialog(nullptr);
@@ -175,6 +175,9 @@ TEST_F(AngleInitMorTest, StoreNeedsTheSensorOnBothSidesOfTheStraightPosition) {
         m_sim->ClearReceived();
         dialog.OnStore();
         EXPECT_EQ(dialog.Step(), AngleStep::CollectingBending);
+        ASSERT_TRUE(Move(dialog, 453, 455, 1106, "2.49"));
+        ASSERT_TRUE(Move(dialog, 457, 455, 1109, "2.51"));
+        EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES)) << "jitter about the straight position";
         ASSERT_TRUE(Move(dialog, 300, 455, 1106, "1.65"));
         EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES)) << "one side only";
         ASSERT_TRUE(Move(dialog, 600, 455, 1109, "3.30"));

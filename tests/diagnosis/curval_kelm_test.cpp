@@ -83,9 +83,10 @@ TEST_F(LiveValuesTest, KelmCurrentValuesCloseOnlyOnceNoAnswerIsOutstanding) {
     EXPECT_TRUE(g_pComm->IsIdle());
 }
 
-// A refused request comes back with the service id where the transaction id belongs. Its box
-// holds the polling while it is shown, so boxes never stack; the polling goes on after it.
-TEST_F(LiveValuesTest, KelmRefusedValueShowsOneBoxAtATimeAndPollingGoesOn) {
+// A refused request comes back with the service id where the transaction id belongs. A run of them
+// clears the values and shows one box, which holds the polling while it is shown; the polling goes
+// on after it without further boxes, and the next run shows its own.
+TEST_F(LiveValuesTest, KelmRefusalsShowOneBoxPerRunAndPollingGoesOn) {
     StartController(sim::Family::Kelm);
     Connect();
     ModalBoxUi ui(300ms);
@@ -94,9 +95,15 @@ TEST_F(LiveValuesTest, KelmRefusedValueShowsOneBoxAtATimeAndPollingGoesOn) {
     m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
     CCurrentValuesKelmDlg dialog(nullptr, m_mainWindow.Handle());
     const int result = Run(dialog, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return ui.MessageTexts().size() >= 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return ui.MessageTexts().size() == 1; }));
+        const std::size_t polls = Requests(kIoControl).size();
+        ASSERT_TRUE(WaitUntil([&] { return Requests(kIoControl).size() > polls + 10; })) << "polling goes on";
+        EXPECT_EQ(ui.MessageTexts().size(), 1u) << "one box for the run";
         m_sim->ClearFaults();
-        ASSERT_TRUE(WaitUntil([&] { return !Shown(dialog, 1053).isEmpty(); })) << "polling goes on";
+        ASSERT_TRUE(WaitUntil([&] { return !Shown(dialog, 1053).isEmpty(); })) << "values come back";
+        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+        ASSERT_TRUE(WaitUntil([&] { return ui.MessageTexts().size() == 2; })) << "a new run";
+        EXPECT_TRUE(Shown(dialog, 1053).isEmpty()) << "nothing stale looks live";
         Click(dialog, 1);
     });
     EXPECT_EQ(result, QDialog::Accepted);

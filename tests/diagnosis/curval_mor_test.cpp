@@ -172,13 +172,19 @@ TEST_F(LiveValuesTest, MorRefusedValuesAreSaidOnceAndPollingGoesOn) {
     SetUi(&ui);
     CCurrentValuesMorDlg dialog(nullptr, m_mainWindow.Handle());
     const int result = Run(dialog, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00"; }));
+        m_sim->SetErrorActive(true);
+        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00" && IsChecked(dialog, 1043); }));
+        ASSERT_TRUE(WaitUntil([&] { return IsShown(dialog, 1926); })) << "the error indicator blinks";
         m_sim->SetFault({sim::FaultKind::Refuse, kReadLocalId});
         const std::size_t before = Requests(kReadLocalId).size();
         ASSERT_TRUE(WaitUntil([&] { return Requests(kReadLocalId).size() > before + 10; }))
             << "polling goes on";
         EXPECT_TRUE(Shown(dialog, 1047).isEmpty());
         EXPECT_TRUE(Shown(dialog, 1053).isEmpty());
+        EXPECT_FALSE(IsChecked(dialog, 1043)) << "no switch state stays";
+        EXPECT_TRUE(WaitUntil([&] { return !IsShown(dialog, 1926); }));
+        QTest::qWait(1200);
+        EXPECT_FALSE(IsShown(dialog, 1926)) << "the indicator no longer blinks";
         m_sim->ClearFaults();
         ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00"; }));
         Click(dialog, 1);

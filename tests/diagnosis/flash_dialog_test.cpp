@@ -233,7 +233,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"OnlyTheEndRecord", [] { return std::string(":00000001FF\r\n"); }, 0,
                     "the file holds no data to program"},
         RefusedFile{"OnlyAJumpAndTheEnd", [] { return std::string(":020000021000EC\r\n:00000001FF\r\n"); }, 0,
-                    "the file holds no data to program"}),
+                    "the file holds no data to program"},
+        RefusedFile{"OutOfAddressOrder",
+                    [] { return std::string(":02810000EEFF90\r\n:0280000011224B\r\n:00000001FF"); }, 0,
+                    "Line 2: the data are out of address order"},
+        RefusedFile{"DuplicatedRecord",
+                    [] { return std::string(":0280000011224B\r\n:0280000011224B\r\n:00000001FF"); }, 0,
+                    "Line 2: the data repeat addresses"},
+        RefusedFile{"GapInASegment",
+                    [] { return std::string(":0280000011224B\r\n:02801000EEFF81\r\n:00000001FF"); }, 0,
+                    "Line 2: the data leave a gap"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Addresses are checked against the areas the controller names; the areas are read for that,
@@ -264,6 +273,38 @@ TEST_F(FlashDialog, FileOutsideTheMemoryAreasIsRefusedBeforeTheErase) {
         EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
     }
     EXPECT_EQ(m_Sim->FlashAreas()[0].bytes[0], static_cast<BYTE>(kArea1 * 7 + 3)) << "not erased";
+}
+
+// The write checks the file against the areas and nothing more: areas the read-back could not take,
+// or a controller that does not name them, still let a small file program the controller.
+TEST_F(FlashDialog, ProgramsWhateverAreasTheControllerNames) {
+    BootBlockOnly();
+    struct Case {
+        const char* name;
+        sim::FlashBounds areas;
+        bool refuseAreas;
+    };
+    const Case cases[] = {
+        {"more than the read-back's 150,000 bytes", {{kArea1, kArea1 + 0x30000}}, false},
+        {"an area above 1 MiB", {{kArea1, kArea1 + kArea1Size}, {0x100000, 0x100100}}, false},
+        {"more page ranges than a file may jump", {{kArea1, 0x68000}}, false},
+        {"the area request refused", {{kArea1, kArea1 + kArea1Size}}, true},
+    };
+    for (const Case& c : cases) {
+        m_Sim->SetFlashAreas(c.areas);
+        if (c.refuseAreas) {
+            m_Sim->SetFault({sim::FaultKind::Refuse, 0x21});
+        }
+        m_Ui.ClearRecord();
+        m_Ui.QueueOpenFileName(WriteFile("small.hex", Objcopy(kArea1, kArea1Size)));
+
+        const DialogRun run = Run(kFlashModeWrite);
+
+        EXPECT_TRUE(run.programmed) << c.name << ::testing::PrintToString(m_Ui.MessageTexts());
+        EXPECT_FALSE(ShownText(10084)) << c.name;
+        m_Sim->ClearFaults();
+        Connect();
+    }
 }
 
 // objcopy's file with line feeds for line ends, blank lines after its end and its start address

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ const std::string kData2 = ":04801000AABBCCDD5E";
 const std::string kJump1000 = ":020000021000EC";
 const std::string kData3 = ":03000000010203F7";
 const std::string kEnd = ":00000001FF";
+// Records that leave a gap after kData1 or lie above it.
+const std::string kData0x8014 = ":02801400EEFF7D";
+const std::string kData0x8100 = ":02810000EEFF90";
 
 std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
     std::string text;
@@ -156,6 +160,10 @@ TEST_P(IntelHexBadFile, IsRefusedNamingTheProblemAndItsLine) {
     EXPECT_TRUE(read.records.empty());
     EXPECT_TRUE(read.segments.empty());
     EXPECT_FALSE(DescribeHexProblem(read.problems.front()).empty());
+    const auto sameAgain = std::adjacent_find(read.problems.begin(), read.problems.end(), [](auto a, auto b) {
+        return a.kind == b.kind && a.line == b.line;
+    });
+    EXPECT_EQ(sameAgain, read.problems.end()) << "each problem is named once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"Line45Characters", Lines({kData1, kData1 + "00"}) + kEnd, HexProblemKind::LineTooLong, 2},
         BadFile{"NoColon", Lines({kData1, kData2.substr(1)}) + kEnd, HexProblemKind::NoRecordMark, 2},
-        BadFile{"EmptyLine", Lines({kData1, "", kData2}) + kEnd, HexProblemKind::NoRecordMark, 2},
+        BadFile{"EmptyLine", Lines({kData1, "", kData2}) + kEnd, HexProblemKind::BlankLine, 2},
         BadFile{"OddDigits", Lines({kData1, kData2 + "0"}) + kEnd, HexProblemKind::NotHexadecimal, 2},
         BadFile{"NotHex", Lines({kData1, ":04801000AABBCCDG5E"}) + kEnd, HexProblemKind::NotHexadecimal, 2},
         BadFile{"TooShort", Lines({kData1, ":00000000"}) + kEnd, HexProblemKind::TooShort, 2},
@@ -186,14 +194,25 @@ INSTANTIATE_TEST_SUITE_P(
                 2},
         BadFile{"OnlyTheEndRecord", Lines({kEnd}), HexProblemKind::NoData, 0},
         BadFile{"NoDataBytes", Lines({kJump1000, ":0080000080", kEnd}), HexProblemKind::NoData, 0},
-        BadFile{"BlankLineBeforeTheEnd", Lines({kData1, ""}) + kEnd, HexProblemKind::NoRecordMark, 2}),
+        BadFile{"BlankLineBeforeTheEnd", Lines({kData1, ""}) + kEnd, HexProblemKind::BlankLine, 2},
+        // The controller sums its memory from a segment's first record to the end of its last.
+        BadFile{"DescendingAddresses", Lines({kData0x8100, kData1}) + kEnd, HexProblemKind::OutOfOrder, 2},
+        BadFile{"RecordBelowTheFirst", Lines({kData2, kData1}) + kEnd, HexProblemKind::OutOfOrder, 2},
+        BadFile{"LastRecordNotTheHighest", Lines({kData1, kData0x8014, kData2}) + kEnd,
+                HexProblemKind::OutOfOrder, 3},
+        BadFile{"DuplicatedRecord", Lines({kData1, kData2, kData2}) + kEnd, HexProblemKind::Overlap, 3},
+        BadFile{"PartlyRepeated", Lines({kData1, ":04800E00AABBCCDD60"}) + kEnd, HexProblemKind::Overlap, 2},
+        BadFile{"RepeatedInAnotherSegment",
+                Lines({kData2, kJump1000, kData3, ":020000020000FC", kData2}) + kEnd, HexProblemKind::Overlap,
+                5},
+        BadFile{"GapInASegment", Lines({kData1, kData0x8014}) + kEnd, HexProblemKind::Gap, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntelHexRead, SixthAddressJumpAfterFiveSegmentsIsRefused) {
     std::vector<std::string> lines;
-    for (int segment = 0; segment < 6; ++segment) {
+    for (DWORD segment = 0; segment < 6; ++segment) {
         lines.push_back(kData1);
-        lines.push_back(kJump1000);
+        lines.push_back(HexSegmentLine((segment + 1) << 16).substr(0, kJump1000.size()));
     }
     const IntelHexRead read = ReadIntelHex(Lines(lines) + kEnd);
     ASSERT_FALSE(read.Ok());
@@ -206,12 +225,30 @@ TEST(IntelHexRead, SixthAddressJumpAfterFiveSegmentsIsRefused) {
 TEST(IntelHexRead, DownloadLongerThanTheQueueIsRefused) {
     // The download request, the records and the one segment check must fit the queue.
     const auto file = [](int records) {
-        return Lines(std::vector<std::string>(static_cast<std::size_t>(records), kData1)) + kEnd;
+        std::string text;
+        for (int i = 0; i < records; ++i) {
+            const BYTE data[] = {static_cast<BYTE>(i)};
+            text += HexRecordLine(kHexData, static_cast<WORD>(i), data);
+        }
+        return text + kEnd;
     };
     EXPECT_TRUE(ReadIntelHex(file(kQueueSlots - 2)).Ok());
     const IntelHexRead read = ReadIntelHex(file(kQueueSlots - 1));
     ASSERT_FALSE(read.Ok());
     EXPECT_EQ(read.problems.front().kind, HexProblemKind::TooManyTelegrams);
+}
+
+// Records between a segment's first and last may come in any order: the controller's sum over the
+// range still holds every byte once.
+TEST(IntelHexRead, OnlyASegmentsFirstAndLastRecordsMustHoldItsEnds) {
+    const std::string kData0x8010 = ":048010000102030462";
+    const IntelHexRead permuted = ReadIntelHex(
+        Lines({kData1, ":02801600112235", kData0x8010, ":028014003344F3", ":028018005566AB"}) + kEnd);
+    ASSERT_TRUE(permuted.Ok()) << DescribeHexProblem(permuted.problems.front());
+    ASSERT_EQ(permuted.segments.size(), 1u);
+    EXPECT_EQ(permuted.segments[0].start, 0x8000u);
+    EXPECT_EQ(permuted.segments[0].end, 0x8019u);
+    EXPECT_EQ(permuted.segments[0].sum, 0x78 + 10 + 0x33 + 0x44 + 0x11 + 0x22 + 0x55 + 0x66);
 }
 
 TEST(IntelHexWrite, RecordsCarryTheirChecksumAndCrLf) {

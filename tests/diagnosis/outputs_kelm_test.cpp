@@ -74,8 +74,8 @@ TEST_F(LiveValuesTest, KelmOutputsAreSwitchedOneFrameAChange) {
     });
 }
 
-// A refused frame is shown once, the output counts as off and the next click sends again.
-TEST_F(LiveValuesTest, KelmRefusedOutputIsShownAndCountsAsOff) {
+// A refused frame is shown, the boxes show what the controller runs and the next click sends again.
+TEST_F(LiveValuesTest, KelmRefusedOutputIsShownAndTheControllersOutputStays) {
     StartController(sim::Family::Kelm);
     Connect();
     CSetOutputsKelmDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
@@ -91,10 +91,17 @@ TEST_F(LiveValuesTest, KelmRefusedOutputIsShownAndCountsAsOff) {
         Click(dialog, 1014);
         ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 2; }));
         EXPECT_EQ(g_OutputKind, 2);
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.WaitCursorDepth() == 0; }));
+        // A refused switch-off leaves the output on.
+        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 2; }));
+        EXPECT_TRUE(IsChecked(dialog, 1014));
+        EXPECT_EQ(g_OutputKind, 2);
+        EXPECT_EQ(m_sim->Outputs().kelmCode, 2);
         Click(dialog, 1);
     });
-    EXPECT_EQ(m_ui.MessageTexts(),
-              std::vector<std::string>{"Unable to set output! \n Please reduce speed first!"});
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(2, "Unable to set output!"));
 }
 
 TEST_F(LiveValuesTest, KelmSetOutputsForwardALostLink) {

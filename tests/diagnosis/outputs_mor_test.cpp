@@ -123,8 +123,8 @@ TEST_F(LiveValuesTest, MorOutputRefusedByTheControllerIsForgotten) {
     });
 }
 
-// A refused command or state query: one box, the output counts as off, the link is free and the
-// dialog goes on working.
+// A refused command or state query: one box each, the link is free and the dialog goes on working.
+// A refused command leaves the controller's output as it was; after a refused query it counts as off.
 TEST_F(LiveValuesTest, MorRefusedOutputCommandLeavesTheDialogUsable) {
     StartController(sim::Family::Mor);
     Connect();
@@ -147,7 +147,12 @@ TEST_F(LiveValuesTest, MorRefusedOutputCommandLeavesTheDialogUsable) {
         ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 2; })) << "the next click sends";
         ASSERT_TRUE(WaitUntil([&] { return m_ui.WaitCursorDepth() == 0; }));
         m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
-        ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 2; })) << "the state query";
+        Click(dialog, 1015);
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 2; })) << "a refused switch-off";
+        EXPECT_TRUE(IsChecked(dialog, 1015)) << "the controller's output is still on";
+        EXPECT_EQ(g_OutputKind, 2);
+        EXPECT_EQ(m_sim->Outputs().morKind, 2);
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 3; })) << "the state query";
         EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}));
         EXPECT_FALSE(IsChecked(dialog, 1015));
         EXPECT_EQ(g_OutputKind, kNoOutput);
@@ -156,7 +161,7 @@ TEST_F(LiveValuesTest, MorRefusedOutputCommandLeavesTheDialogUsable) {
         EXPECT_EQ(Requests(kIoControl).size(), commands) << "nothing is kept on: no further query";
         Click(dialog, 1);
     });
-    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>(3, refused)));
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
 }
 

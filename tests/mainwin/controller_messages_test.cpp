@@ -5,6 +5,7 @@
 #include "DelayClock.h"
 #include "DialogTestSupport.h"
 #include "Globals.h"
+#include "IntelHex.h"
 #include "KelmParameterDlg.h"
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <string>
@@ -337,6 +339,37 @@ TEST_F(PostProgrammingTest, YesWritesTheAngleBlocksBackAfterTheReconnect) {
         EXPECT_EQ(CountStartingWith(Messages(), "The version of"), 2) << "the last read shows no box";
         EXPECT_EQ(Messages().back(), kWriteBackQuestion);
         EXPECT_FALSE(g_AngleValuesSaved);
+    });
+}
+
+// The first download erases the controller and fails its check; the second programs it. The angle
+// values saved before the first erase go back after the second.
+TEST_F(PostProgrammingTest, AFailedDownloadAndAGoodOneWriteTheSavedAngleValuesBack) {
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
+        m_sim->SetFlashAreas({{0x8000, 0x8100}});
+        const std::vector<BYTE> data(16, 0x5A);
+        const std::string file = (m_folder / "image.hex").string();
+        std::ofstream(file, std::ios::binary) << HexRecordLine(kHexData, 0x8000, data) << kHexEndRecord;
+        m_sim->SetFault(sim::Fault{sim::FaultKind::Refuse, 0x31});
+        m_ui.QueueOpenFileName(file);
+        m_ui.QueueAnswer(MsgAnswer::Ok);
+        m_ui.QueueAnswer(MsgAnswer::No); // no retry
+        window.OnCommand(ID_WRITE_FLASH);
+        ASSERT_TRUE(g_AngleValuesSaved);
+        ASSERT_FALSE(g_ControllerAppPresent);
+
+        ClearAngleBlocks(); // the new program starts with blank blocks
+        m_sim->ClearFaults();
+        m_sim->ClearReceived();
+        OnNextDialog<CMisuseSheet>([](CMisuseSheet& sheet) { sheet.reject(); });
+        m_ui.QueueOpenFileName(file);
+        window.OnCommand(ID_WRITE_FLASH);
+
+        ASSERT_TRUE(ProcessEventsUntil([this] { return AngleBlocksWrittenBack() && AnswersIn(); }))
+            << ::testing::PrintToString(Wire(*m_sim)) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(CountStartingWith(Messages(), kWriteBackQuestion), 1);
+        EXPECT_FALSE(g_AngleValuesSaved);
+        EXPECT_EQ(m_sim->FlashAreas()[0].bytes[0], 0x5A);
     });
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 namespace simtest {
 namespace {
 
@@ -84,6 +87,32 @@ TEST(CommandLine, HandshakeDefaultsAreTheLenientProfile) {
     EXPECT_EQ(h.keyByte2, 0xD9);
     EXPECT_EQ(h.syncDelay, 230ms);
     EXPECT_FALSE(h.strictTiming);
+}
+
+TEST(CommandLine, AnglesCommandSetsTheSensors) {
+    struct Case {
+        const char* line;
+        std::optional<std::array<int, 3>> values;
+    };
+    const Case cases[] = {
+        {"angles 300 455", std::array{300, 455, 0}},
+        {"  angles 4095 0 1\r", std::array{4095, 0, 1}},
+        {"angles 300", std::nullopt},
+        {"angles 300 455 1 2", std::nullopt},
+        {"angles 65536 455", std::nullopt},
+        {"angles 300 455 256", std::nullopt},
+        {"angles -1 455", std::nullopt},
+        {"angle 300 455", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto command = sim::ParseAngleCommand(c.line);
+        ASSERT_EQ(command.has_value(), c.values.has_value()) << c.line;
+        if (command) {
+            EXPECT_EQ((std::array<int, 3>{command->bending, command->steering, command->displayMode}),
+                      *c.values)
+                << c.line;
+        }
+    }
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
