@@ -28,6 +28,7 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::ShortAnswer, "short-answer", ArgKind::OptionalHex},
     FaultSpec{FaultKind::DropAfter, "drop-after", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::WrongBlock, "wrong-block", ArgKind::RequiredDecimal},
+    FaultSpec{FaultKind::CutEcho, "cut-echo", ArgKind::RequiredDecimal},
 };
 
 constexpr int kByteMax = 0xFF;

@@ -23,6 +23,8 @@ enum class FaultKind {
     ShortAnswer,          // arg: service id; the answer's last byte is not sent
     DropAfter,            // arg: N; after N answered telegrams the line goes dead
     WrongBlock,           // arg: N; MOR: a read of block N is answered with block N + 1
+    CutEcho,              // arg: N; MOR: during a flash download, record and segment-check telegrams
+                          // are echoed only up to their first N bytes (at least format byte and service id)
 };
 
 struct Fault {

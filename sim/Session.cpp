@@ -27,7 +27,7 @@ bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& p
 
 // When the closing byte of the start-up goes out: at once for a patient controller.
 PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeOptions& peer) {
-    return peer.patient ? PtyLine::Clock::now() : line.LastArrival() + profile::kInvertedAddressDelay;
+    return peer.patient ? PtyLine::Clock::now() : line.LastReceived() + profile::kInvertedAddressDelay;
 }
 
 } // namespace
@@ -67,7 +67,7 @@ TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDea
         return {ReadOutcome::Silence, {}, {}};
     }
     TelegramRead read{ReadOutcome::Telegram, {*first}, line.LastArrival()};
-    shape.onByte(*first);
+    shape.onByte(read.bytes);
     for (auto length = shape.length(read.bytes); !length || read.bytes.size() < *length;
          length = shape.length(read.bytes)) {
         const auto next = line.ReadByte(PtyLine::Clock::now() + shape.gap);
@@ -77,7 +77,7 @@ TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDea
             return read;
         }
         read.bytes.push_back(*next);
-        shape.onByte(*next);
+        shape.onByte(read.bytes);
     }
     return read;
 }
@@ -101,7 +101,7 @@ std::optional<PtyLine::Clock::time_point> ServeSession(PtyLine& line, Controller
         case ReadOutcome::Telegram:
             if (!state.Unresponsive()) {
                 lastActivity = line.LastArrival();
-                answer(read.bytes, line.LastArrival());
+                answer(read.bytes, line.LastReceived());
             }
             break;
         }
