@@ -118,6 +118,22 @@ TEST_F(FaultSim, WrongBlockAnswersTheNamedBlocksReadWithTheNextBlock) {
     EXPECT_EQ(client->Exchange(read6, 8), Concat(read6, answer6));
 }
 
+TEST_F(FaultSim, CutEchoCutsOnlyTheDownloadsRecordsAndChecks) {
+    auto options = Fast(Family::Mor);
+    options.faults = {Parsed("cut-echo=3")};
+    Start(options);
+    ASSERT_EQ(MorHandshake(), kMorHandshake);
+    const Bytes record = WithSum({0x07, 0x36, 0x01, 0x80, 0x00, 0x00, 0x42, 0x3D});
+    EXPECT_EQ(client->Exchange(record, 4), Concat(record, WithSum({0x02, 0x7F, 0x36})))
+        << "outside a download the echo is whole";
+    const Bytes request = WithSum({0x01, 0x34});
+    EXPECT_EQ(client->Exchange(request, 3), Concat(request, WithSum({0x01, 0x74})));
+    const Bytes cut(record.begin(), record.begin() + 3);
+    EXPECT_EQ(client->Exchange(record, 3), Concat(cut, WithSum({0x01, 0x76})));
+    const Bytes exit = WithSum({0x01, 0x37});
+    EXPECT_EQ(client->Exchange(exit, 3), Concat(exit, WithSum({0x01, 0x77})));
+}
+
 TEST_F(FaultSim, KelmFaultsWorkOnItsFrames) {
     auto options = Fast(Family::Kelm);
     options.faults = {Parsed("wrong-inverted-address"), Parsed("bad-checksum=3E")};
