@@ -22,6 +22,7 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::NoEcho, "no-echo", ArgKind::None},
     FaultSpec{FaultKind::WrongSync, "wrong-sync", ArgKind::OptionalHex},
     FaultSpec{FaultKind::WrongInvertedAddress, "wrong-inverted-address", ArgKind::None},
+    FaultSpec{FaultKind::GarbledKeyByte, "garbled-key-byte", ArgKind::None},
     FaultSpec{FaultKind::Refuse, "refuse", ArgKind::OptionalHex},
     FaultSpec{FaultKind::WrongService, "wrong-service", ArgKind::OptionalHex},
     FaultSpec{FaultKind::BadChecksum, "bad-checksum", ArgKind::OptionalHex},

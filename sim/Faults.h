@@ -17,6 +17,7 @@ enum class FaultKind {
     NoEcho,               // MOR: received bytes are not echoed
     WrongSync,            // arg: the byte sent in place of the sync byte (default 0x54)
     WrongInvertedAddress, // the closing handshake byte has its lowest bit flipped
+    GarbledKeyByte,       // the tester's inverted key byte arrives with its lowest bit flipped
     Refuse,               // arg: service id (default: every service); negative answer
     WrongService,         // arg: service id; the answer carries request id + 0x50
     BadChecksum,          // arg: service id; the answer's checksum is off by one

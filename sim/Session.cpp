@@ -42,9 +42,12 @@ std::optional<HandshakeOptions> RunHandshake(PtyLine& line, ControllerState& sta
     if (!line.SleepUntil(arrival + peer.syncDelay) || !SendSyncAndKeys(line, sync, peer)) {
         return std::nullopt;
     }
-    const auto inverted = line.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
+    auto inverted = line.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
     if (!inverted) {
         return std::nullopt;
+    }
+    if (faults.Has(FaultKind::GarbledKeyByte)) {
+        *inverted ^= 1;
     }
     onByte(*inverted);
     if (*inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state.Unresponsive()) {

@@ -1,4 +1,5 @@
 // The link end to end against the controller simulator on a pseudo-terminal, both families.
+#include "IntelHex.h"
 #include "LinkFixture.h"
 
 #include <numeric>
@@ -83,6 +84,67 @@ TEST_F(LinkTest, MorBadChecksumIsRetriedAndThenEndsTheLink) {
     ExpectLinkEndsAfterThreeAttempts(0x21, 10024);
 }
 
+// A flash download lets the line lose part of each echo: the answers that follow are taken all the
+// same, and the flash builders leave the idle flag as it is.
+TEST_F(LinkTest, MorFlashDownloadGoesThroughACutEcho) {
+    Start(sim::Family::Mor);
+    Connect();
+    m_Sim->SetFault({sim::FaultKind::CutEcho, 2});
+    std::vector<BYTE> first(16);
+    std::iota(first.begin(), first.end(), BYTE{0x40});
+    const std::vector<BYTE> second(16, 0x5A);
+    const std::string hex = HexRecordLine(kHexData, 0x8000, first) + HexRecordLine(kHexData, 0x8010, second) +
+                            kHexEndRecord + kHexLineEnd;
+    ASSERT_TRUE(m_Comm->IsIdle());
+    ASSERT_TRUE(m_Comm->BuildFlashDownload(hex.data(), static_cast<int>(hex.size())));
+    EXPECT_TRUE(m_Comm->IsIdle());
+    MessageRecorder window;
+    Transfer(window);
+    m_Comm->BuildRequestTransferExit();
+    EXPECT_TRUE(m_Comm->IsIdle());
+    Transfer(window);
+    const sim::FlashArea area = m_Sim->FlashAreas().front();
+    ASSERT_EQ(area.start, 0x8000u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), area.bytes.begin()));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), area.bytes.begin() + 16));
+    EXPECT_EQ(SentWithService(0x31), 1) << "the segment check passed at its first sending";
+}
+
+// Start-up failures of the kit path: one the link reports ends the start-up wait at once, the others
+// leave it to run out (three attempts, each its whole wait) with the step the handshake reached. A
+// garbled key byte needs the line's own pace (its waits at full length).
+TEST_F(LinkTest, KitStartupFailuresEndAtTheirStep) {
+    struct Case {
+        sim::FaultKind fault;
+        double delayScale;
+        const char* message;
+        bool waitRunsOut;
+    };
+    const Case cases[] = {
+        {sim::FaultKind::Silent, 0.1, "Communication layer error:1", true},
+        {sim::FaultKind::GarbledKeyByte, 1, "Communication layer error:6", true},
+        {sim::FaultKind::WrongInvertedAddress, 1, "Communication layer error:8", false},
+    };
+    Start(sim::Family::Mor);
+    SetLineWindowScale(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ScopedDelayScale scale(c.delayScale);
+        m_Sim->ClearFaults();
+        m_Sim->SetFault({c.fault, std::nullopt});
+        m_Ui.ClearRecord();
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+        const auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_EQ(m_Ui.MessageTexts(), std::vector<std::string>{c.message});
+        if (c.waitRunsOut) {
+            EXPECT_GE(took, 3 * Delay(5000ms));
+        }
+    }
+    m_Sim->ClearFaults();
+    Connect();
+}
+
 TEST_F(LinkTest, MorSilentControllerAndWrongSyncFailAsSpecified) {
     Start(sim::Family::Mor);
     ExpectSilentAndWrongSyncFail(1.0);
@@ -108,6 +170,8 @@ TEST_F(LinkTest, MorLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
 TEST_F(LinkTest, KelmStartupBytesTesterPresentAndParameterRead) {
     Start(sim::Family::Kelm);
     Connect();
+    // The link keeps the family it was started with.
+    g_DeviceFamily = kFamilyMor;
     const std::vector<BYTE> startup = ReceivedOnTheLine((m_Folder / "line.log").string());
     ASSERT_GE(startup.size(), 2u);
     EXPECT_EQ(startup[0], 0x4E);
