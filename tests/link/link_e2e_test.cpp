@@ -1,8 +1,10 @@
 // The link end to end against the controller simulator on a pseudo-terminal, both families.
 #include "IntelHex.h"
 #include "LinkFixture.h"
+#include "LinkSession.h"
 
 #include <numeric>
+#include <thread>
 
 TEST_F(LinkTest, MorStartupBytesAndTesterPresentWhileIdle) {
     Start(sim::Family::Mor);
@@ -230,4 +232,75 @@ TEST_F(LinkTest, KelmLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     EXPECT_EQ(error->wParam, 1u);
     EXPECT_EQ(window.Messages().back().msg, WM_LINK_ERROR);
     ExpectClosedAndReconnects(window, simOwn);
+}
+
+// A stop ends the KELM start-up's wait for the sync and key bytes at once (2 s, here 8 s).
+TEST_F(LinkTest, KelmStartupWaitEndsAtOnceOnStop) {
+    Start(sim::Family::Kelm);
+    m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
+    const ScopedDelayScale slow(4);
+    LinkSession session(kFamilyKelm, false, kNoWinDriver);
+    std::jthread link([&](std::stop_token stop) { KelmCommThreadProc(stop, *m_Comm, session); });
+    const std::string log = (m_Folder / "line.log").string();
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kWait;
+    while (ReceivedOnTheLine(log).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(ReceivedOnTheLine(log), std::vector<BYTE>{0x4E});
+    const auto stopped = std::chrono::steady_clock::now();
+    link.request_stop();
+    link.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, Delay(2000ms) / 2);
+    EXPECT_NE(session.linkState, kStateConnected);
+}
+
+namespace {
+
+// The link at its own receive windows against a controller that keeps the line's pace and its own
+// timing: a regression in the link's windows fails here.
+class OwnWindowsTest : public LinkTest {
+  protected:
+    void StartAtOwnWindows(sim::Family family) {
+        Start(family, false);
+        SetLineWindowScale(1);
+        m_Sim->SetHandshake({});
+        Connect();
+    }
+};
+
+} // namespace
+
+TEST_F(OwnWindowsTest, KitStartupBlockWriteAndBlockRead) {
+    sim::Bytes block(60);
+    std::iota(block.begin(), block.end(), std::uint8_t{7});
+    StartAtOwnWindows(sim::Family::Mor);
+    m_Sim->SetBlock(502, sim::Bytes(60, 0));
+    MessageRecorder window;
+    m_Comm->BuildParameterModeRequest(0);
+    Transfer(window);
+    m_Comm->BuildWriteParameterBlock(502, block.data(), 60);
+    Transfer(window);
+    m_Comm->BuildParameterModeRequest(1);
+    Transfer(window);
+    EXPECT_EQ(m_Sim->Block(502), block);
+    m_Comm->BuildReadParameterBlock(502, 60);
+    Transfer(window);
+    const std::vector<BYTE> data = Received();
+    ASSERT_EQ(data.size(), 4u + 60u + 1u);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 4));
+    EXPECT_EQ(Count(window, WM_LINK_TERMINATED), 0);
+}
+
+TEST_F(OwnWindowsTest, KelmStartupAndImageRead) {
+    StartAtOwnWindows(sim::Family::Kelm);
+    MessageRecorder window;
+    m_Comm->BuildReadKelmParameters();
+    Transfer(window);
+    const std::vector<BYTE> data = Received();
+    ASSERT_EQ(data.size(), 297u);
+    const sim::Bytes image = m_Sim->KelmImage();
+    for (std::size_t frame = 0; frame < 26; ++frame) {
+        EXPECT_TRUE(std::equal(image.begin() + 5 * frame, image.begin() + 5 * frame + 5, data.begin() + 11 * frame + 5))
+            << "frame " << frame;
+    }
 }
