@@ -330,8 +330,8 @@ bool MorKitLink::SendQueued() {
         Send(telegram, n, 32);
         const std::optional<std::vector<BYTE>> exchange = ReceiveExchange(telegram, n);
         if (exchange) {
-            const int result =
-                m_Comm.ProcessResponse(exchange->data(), static_cast<int>(exchange->size()), m_Session.family);
+            const int result = m_Comm.ProcessResponse(exchange->data(), static_cast<int>(exchange->size()),
+                                                      m_Session.family);
             LinkLogReceived(m_Rx.data(), m_Rx.size());
             if (result == kAnswerAccepted || result == kAnswerNegative) {
                 if (result == kAnswerNegative) {

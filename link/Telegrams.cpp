@@ -191,7 +191,8 @@ TransferRequest MakeFlashDownload(const IntelHexRead& file) {
     return request;
 }
 
-std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n, const std::vector<BYTE>& received) {
+std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n,
+                                              const std::vector<BYTE>& received) {
     std::size_t echoed = 0;
     while (echoed < std::min(n, received.size()) && received[echoed] == sent[echoed]) {
         ++echoed;
@@ -331,7 +332,8 @@ CurrentValuesAnswer CheckMorCurrentValuesAnswer(const BYTE* sent, const BYTE* re
     answer.hasValues = true;
     answer.controllerError = (received[22] & kControllerErrorBit) != 0;
     // Whole hours in seconds, as many as the stamp's 32 bits hold (an erased controller sends 0xFFFFFF).
-    const std::int64_t hours = std::min<std::int64_t>(raw / kOperatingTimePerHour, UINT32_MAX / kSecondsPerHour);
+    const std::int64_t hours =
+        std::min<std::int64_t>(raw / kOperatingTimePerHour, UINT32_MAX / kSecondsPerHour);
     answer.operatingSeconds = static_cast<std::uint32_t>(hours * kSecondsPerHour);
     return answer;
 }

@@ -72,7 +72,8 @@ TransferRequest MakeKelmStopCommunication();
 // Where one whole MOR answer (length and checksum right) starts in what arrived for a telegram of n
 // bytes whose echo the line may have cut: after the longest part of the echo that came; nothing
 // when no whole answer follows it.
-std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n, const std::vector<BYTE>& received);
+std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n,
+                                              const std::vector<BYTE>& received);
 
 // Result of an idle-answer check: 1 right, 0 incomplete, -1 wrong; text says why when wrong.
 struct IdleAnswerCheck {

@@ -65,7 +65,8 @@ std::optional<MorController::TimePoint> MorController::AwaitAddress() {
 }
 
 bool MorController::Handshake(TimePoint addressArrival) {
-    const auto peer = RunHandshake(line_, state_, addressArrival, address_, [this](std::uint8_t b) { OnByte(b); });
+    const auto peer =
+        RunHandshake(line_, state_, addressArrival, address_, [this](std::uint8_t b) { OnByte(b); });
     if (!peer) {
         return false;
     }

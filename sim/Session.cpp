@@ -35,7 +35,8 @@ PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeO
 std::optional<HandshakeOptions> RunHandshake(PtyLine& line, ControllerState& state,
                                              PtyLine::Clock::time_point arrival, std::uint8_t address,
                                              const std::function<void(std::uint8_t)>& onByte) {
-    const auto [faults, peer] = state.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
+    const auto [faults, peer] =
+        state.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;

@@ -180,12 +180,7 @@ TEST_F(LinkTest, KelmStartupBytesTesterPresentAndParameterRead) {
     EXPECT_EQ(startup[1], 0x26);
     ASSERT_TRUE(m_Sim->WaitForTelegram(0x3E, kWait));
     MessageRecorder window;
-    m_Comm->BuildReadKelmParameters();
-    Transfer(window);
-    const std::vector<BYTE> data = Received();
-    ASSERT_EQ(data.size(), 297u);
-    const sim::Bytes image = m_Sim->KelmImage();
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 5, data.begin() + 5));
+    ExpectImageRead(window);
     const auto progress = Progress(window);
     ASSERT_EQ(progress.size(), 27u);
     EXPECT_EQ(progress.front(), 3u);
@@ -294,13 +289,5 @@ TEST_F(OwnWindowsTest, KitStartupBlockWriteAndBlockRead) {
 TEST_F(OwnWindowsTest, KelmStartupAndImageRead) {
     StartAtOwnWindows(sim::Family::Kelm);
     MessageRecorder window;
-    m_Comm->BuildReadKelmParameters();
-    Transfer(window);
-    const std::vector<BYTE> data = Received();
-    ASSERT_EQ(data.size(), 297u);
-    const sim::Bytes image = m_Sim->KelmImage();
-    for (std::size_t frame = 0; frame < 26; ++frame) {
-        EXPECT_TRUE(std::equal(image.begin() + 5 * frame, image.begin() + 5 * frame + 5, data.begin() + 11 * frame + 5))
-            << "frame " << frame;
-    }
+    ExpectImageRead(window);
 }

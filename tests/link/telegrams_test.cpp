@@ -246,8 +246,7 @@ TEST(IdleAnswerChecks, KelmTesterPresentAnswer) {
 
 TEST(IdleAnswerChecks, AnswerAfterACutEchoStartsAfterThePartOfTheEchoThatCame) {
     const Telegram sent = WithChecksum({0x07, 0x36, 0x01, 0x80, 0x00, 0x00, 0x42, 0x3D});
-    const Telegram answer = WithChecksum({0x01, 0x76});
-    const auto echoOf = [&](std::size_t count) {
+    const auto echoOf = [&](std::size_t count, const Telegram& answer = WithChecksum({0x01, 0x76})) {
         Telegram bytes(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(count));
         bytes.insert(bytes.end(), answer.begin(), answer.end());
         return bytes;
@@ -261,18 +260,8 @@ TEST(IdleAnswerChecks, AnswerAfterACutEchoStartsAfterThePartOfTheEchoThatCame) {
         {"no echo", echoOf(0), 0},
         {"two echo bytes", echoOf(2), 2},
         {"all but the last echo byte", echoOf(8), 8},
-        {"a negative answer", [&] {
-             Telegram bytes(sent.begin(), sent.begin() + 3);
-             const Telegram refusal = WithChecksum({0x02, 0x7F, 0x36});
-             bytes.insert(bytes.end(), refusal.begin(), refusal.end());
-             return bytes;
-         }(), 3},
-        {"answer with a length byte", [&] {
-             Telegram bytes(sent.begin(), sent.begin() + 1);
-             const Telegram longer = WithChecksum({0x80, 0x01, 0x76});
-             bytes.insert(bytes.end(), longer.begin(), longer.end());
-             return bytes;
-         }(), 1},
+        {"a negative answer", echoOf(3, WithChecksum({0x02, 0x7F, 0x36})), 3},
+        {"answer with a length byte", echoOf(1, WithChecksum({0x80, 0x01, 0x76})), 1},
         {"answer cut short", {0x07, 0x36, 0x01, 0x76}, std::nullopt},
         {"wrong answer checksum", {0x07, 0x36, 0x01, 0x76, 0x78}, std::nullopt},
         {"echo only", Telegram(sent.begin(), sent.begin() + 4), std::nullopt},
