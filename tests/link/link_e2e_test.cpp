@@ -143,7 +143,10 @@ TEST_F(LinkTest, KitStartupFailuresEndAtTheirStep) {
             EXPECT_GE(took, 3 * Delay(5000ms));
         }
     }
+    // The controller of the last case is still in its session: it takes the next address only after a
+    // pause that the link's own windows do not wait for.
     m_Sim->ClearFaults();
+    SetLineWindowScale(kBusyMachineLineWindows);
     Connect();
 }
 
