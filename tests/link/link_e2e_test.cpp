@@ -252,6 +252,44 @@ TEST_F(LinkTest, KelmStartupWaitEndsAtOnceOnStop) {
     EXPECT_NE(session.linkState, kStateConnected);
 }
 
+// The tick driven by hand: the tester-present frame goes at the 11th tick after the start-up, and a
+// missing answer to it ends the link at the 46th tick after that.
+TEST_F(LinkTest, KelmMissingTesterPresentAnswerEndsTheLinkAtThe46thTick) {
+    Start(sim::Family::Kelm);
+    LinkSession session(kFamilyKelm, false, kNoWinDriver);
+    std::atomic<bool> ended{false};
+    std::jthread link([&](std::stop_token stop) {
+        MarkLinkThread();
+        KelmCommThreadProc(stop, *m_Comm, session);
+        ended = true;
+    });
+    ASSERT_TRUE(session.initEvent.Wait(kWait));
+    ASSERT_EQ(session.linkState, kStateConnected);
+    m_Sim->SetFault({sim::FaultKind::DropAfter, 0});
+    int ticks = 0;
+    while (!ended && ticks < 100) {
+        session.tick.Set();
+        ++ticks;
+        while (session.tick.IsSet() && !ended) {
+            std::this_thread::yield();
+        }
+    }
+    const int taken = ticks - (session.tick.IsSet() ? 1 : 0);
+    EXPECT_EQ(taken, 11 + 46);
+    // The tester-present frame is the last thing sent (the line's log may take a moment to show it).
+    const std::vector<BYTE> testerPresent{0x87, 0x1C, 0xF1, 0x3E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCC};
+    const auto endsWithTesterPresent = [&] {
+        const std::vector<BYTE> sent = ReceivedOnTheLine((m_Folder / "line.log").string());
+        return sent.size() >= testerPresent.size() &&
+               std::equal(testerPresent.rbegin(), testerPresent.rend(), sent.rbegin());
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!endsWithTesterPresent() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(endsWithTesterPresent());
+}
+
 namespace {
 
 // The link at its own receive windows against a controller that keeps the line's pace and its own
