@@ -72,7 +72,10 @@ BOOL CommunicationClass::QueueRequest(const TransferRequest& request) {
     if (request.resetFrameCount) {
         m_FramesAccepted = 0;
     }
-    m_Idle = FALSE;
+    m_FullEcho = request.fullEcho ? TRUE : FALSE;
+    if (!request.keepsIdle) {
+        m_Idle = FALSE;
+    }
     return TRUE;
 }
 
@@ -238,8 +241,7 @@ BYTE CommunicationClass::GetAttemptCount() {
     return static_cast<BYTE>(m_Attempts);
 }
 
-int CommunicationClass::CheckAnswer(const BYTE* answer, int len, Answer& out) {
-    const bool mor = g_DeviceFamily != kFamilyKelm;
+int CommunicationClass::CheckAnswer(const BYTE* answer, int len, bool mor, Answer& out) {
     const int e = mor ? static_cast<int>(m_InFlight.size()) : 0;
     if (len <= e + 1) {
         return kAnswerIncomplete;
@@ -284,8 +286,7 @@ int CommunicationClass::CheckAnswer(const BYTE* answer, int len, Answer& out) {
     return kAnswerWrongService;
 }
 
-void CommunicationClass::Collect(const BYTE* answer, int len, const Answer& checked) {
-    const bool mor = g_DeviceFamily != kFamilyKelm;
+void CommunicationClass::Collect(const BYTE* answer, int len, bool mor, const Answer& checked) {
     const BYTE* a = answer + checked.offset;
     if (m_ReceiveBuffer.empty()) {
         if (mor) {
@@ -313,8 +314,9 @@ void CommunicationClass::Collect(const BYTE* answer, int len, const Answer& chec
     std::copy(a + from, a + from + count, m_ReceiveBuffer.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-int CommunicationClass::ProcessResponse(const BYTE* answer, int len) {
+int CommunicationClass::ProcessResponse(const BYTE* answer, int len, BYTE family) {
     len %= 256;
+    const bool mor = family != kFamilyKelm;
     HWND notify = 0;
     WPARAM percent = 0;
     {
@@ -323,7 +325,7 @@ int CommunicationClass::ProcessResponse(const BYTE* answer, int len) {
             return kAnswerMalformed;
         }
         Answer checked;
-        const int result = CheckAnswer(answer, len, checked);
+        const int result = CheckAnswer(answer, len, mor, checked);
         if (m_InFlightGeneration != m_Generation &&
             (result == kAnswerAccepted || result == kAnswerNegative || result == kAnswerWrongService)) {
             // The whole answer to a telegram of a transfer that a new request replaced: the line is
@@ -343,7 +345,7 @@ int CommunicationClass::ProcessResponse(const BYTE* answer, int len) {
         }
         ++m_FramesAccepted;
         if (m_Collect) {
-            Collect(answer, len, checked);
+            Collect(answer, len, mor, checked);
         }
         ++m_CurrentTelegram;
         m_Attempts = 0;

@@ -103,7 +103,10 @@ class CommunicationClass {
     BOOL GetNextTelegram(BYTE* dst, BYTE* len);
     void ResetRetryCount();
     BYTE GetAttemptCount();
-    int ProcessResponse(const BYTE* answer, int len);
+    // FALSE while the queued transfer lets the line lose part of the echo (flash download).
+    BOOL IsFullEcho() const { return m_FullEcho; }
+    // The answer check for the link of the given family (0x11 MOR, 0x22 KELM).
+    int ProcessResponse(const BYTE* answer, int len, BYTE family);
     void PostCompletion();
     void PostServiceNotSupported();
     HWND GetNotifyWindow();
@@ -124,8 +127,8 @@ class CommunicationClass {
   private:
     struct Answer;
 
-    int CheckAnswer(const BYTE* answer, int len, Answer& out);
-    void Collect(const BYTE* answer, int len, const Answer& checked);
+    int CheckAnswer(const BYTE* answer, int len, bool mor, Answer& out);
+    void Collect(const BYTE* answer, int len, bool mor, const Answer& checked);
     void ClearQueueLocked();
     bool PendingLocked() const; // telegrams of the queue wait to be answered
     bool StartAttempt(LinkSession& session, int attempt);
@@ -157,6 +160,7 @@ class CommunicationClass {
     std::atomic<BOOL> m_Connected{FALSE};
     std::atomic<BOOL> m_Busy{FALSE};
     std::atomic<BOOL> m_Idle{TRUE};
+    std::atomic<BOOL> m_FullEcho{TRUE};
     int m_LastInitError = 0;
     bool m_DriverOpen = false;
     WinDriverHandle m_WinDriver = kNoWinDriver;

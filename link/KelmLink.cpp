@@ -7,6 +7,8 @@
 #include "Telegrams.h"
 #include "ThreadMessageBox.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -54,6 +56,8 @@ class KelmLink {
             return false;
         }
         LinkTrace("Hardware for communication initialized!");
+        // A stop ends the start-up's waits for the controller at once.
+        m_CancelOnStop.emplace(m_Stop, [this] { m_Port.Interrupt(); });
         std::string text;
         bool wrongSync = false;
         if (!Startup_KELM(m_Port, text, wrongSync, m_Stop)) {
@@ -171,7 +175,11 @@ class KelmLink {
 
     bool PlainTick() {
         if (!m_Ready) {
-            return CountDownAwaitingAck(kTickStep + kWaitStep);
+            if (!CountDownAwaitingAck(kTickStep)) {
+                return false;
+            }
+            m_C -= kWaitStep;
+            return true;
         }
         const bool outstanding = m_Comm.IsBusy();
         if (m_C > 0 || outstanding) {
@@ -197,7 +205,8 @@ class KelmLink {
     }
 
     bool AnswerTick() {
-        const int result = m_Comm.ProcessResponse(m_Frame.data(), static_cast<int>(m_Frame.size()));
+        const int result =
+            m_Comm.ProcessResponse(m_Frame.data(), static_cast<int>(m_Frame.size()), m_Session.family);
         if (result == kAnswerAccepted) {
             LinkLogReceived(m_Frame.data(), m_Frame.size());
             m_Frame.clear();
@@ -254,6 +263,7 @@ class KelmLink {
     std::vector<BYTE> m_Frame;
     bool m_Ready = true;
     int m_C = kStartCountdown;
+    std::optional<std::stop_callback<std::function<void()>>> m_CancelOnStop;
 };
 
 } // namespace

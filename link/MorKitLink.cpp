@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,17 +51,16 @@ class MorKitLink {
         : m_Stop(stop), m_Comm(comm), m_Session(session), m_Port(session.kitPort), m_Block(session.kitBlock),
           m_CancelOnStop(stop, [port = m_Port] { KS_cancelPort(port); }) {}
 
+    // A failed start-up sets the start-up event only where it reports its failure; otherwise the
+    // start-up wait runs out.
     void Run() {
         if (m_Block == nullptr) {
             LinkTrace(Format("Application pointer set to NULL! Location:%i", 50));
-            m_Session.initEvent.Set();
             return;
         }
-        if (!Handshake()) {
-            m_Session.initEvent.Set();
-            return;
+        if (Handshake()) {
+            RunConnected();
         }
-        RunConnected();
     }
 
   private:
@@ -141,11 +141,13 @@ class MorKitLink {
                KS_execPortCommand(m_Port, KS_PORT_CLEAR_RECEIVE, nullptr, KSF_NO_CONTEXT) == KS_OK;
     }
 
+    // Ends the start-up: the failure is reported and the start-up wait ends at once.
     void Fail(BYTE state, UINT text) {
         if (state != 0) {
             m_Session.linkState = state;
         }
         ReportLinkFailure(m_Comm, text);
+        m_Session.initEvent.Set();
     }
 
     bool Handshake();
@@ -156,6 +158,8 @@ class MorKitLink {
     bool TakeInvertedAddress();
     void RunConnected();
     bool SendQueued();
+    std::optional<std::vector<BYTE>> ReceiveExchange(const BYTE* telegram, BYTE n);
+    std::optional<std::vector<BYTE>> AnswerAfterLostEcho(const BYTE* telegram, BYTE n);
     bool SendTesterPresent();
     bool SendCurrentValues();
 
@@ -254,7 +258,7 @@ bool MorKitLink::ExchangeKeys() {
     if (Receive(1, 6) == 0) {
         Receive(1, 7, kRecvClearFlags);
     }
-    if (m_Rx.empty()) {
+    if (m_Rx.empty() || m_Rx[0] != inverted) {
         LinkTrace(Format("Application pointer set to NULL! Location:%i", 53));
         return false;
     }
@@ -265,12 +269,6 @@ bool MorKitLink::ExchangeKeys() {
 }
 
 bool MorKitLink::TakeInvertedAddress() {
-    const BYTE inverted = static_cast<BYTE>(~m_Kb2);
-    if (m_Startup[4] != inverted) {
-        Fail(0, kTextWrongKeyReflection);
-        LinkTrace(Format("Wrong Keybyte 2 Reflection! Data:%i", m_Startup[4]));
-        return false;
-    }
     m_Session.linkState = 8;
     m_Rx.clear();
     if (Receive(1, 8) == 0) {
@@ -289,6 +287,7 @@ bool MorKitLink::TakeInvertedAddress() {
     if (!SetTimeouts(kLinkTimeoutBase, kLinkTimeoutPerByte) &&
         !(Pause(m_Stop, kRestWait) && SetTimeouts(kLinkTimeoutBase, kLinkTimeoutPerByte))) {
         LinkTrace("Failure switching timeouts to communication! (Unable to get port state)");
+        m_Session.initEvent.Set();
         return false;
     }
     return true;
@@ -329,15 +328,10 @@ bool MorKitLink::SendQueued() {
         m_Rx.clear();
         LinkLogSent(telegram, n);
         Send(telegram, n, 32);
-        bool whole = ReceiveAll(n + 1u, 33, kSecondReceiveWait);
-        if (whole) {
-            const int f = m_Rx[n] & kLengthFieldMask;
-            // A zero length field: the length stands in the next byte.
-            whole = f != 0 ? ReceiveAll(f + 1u, 35, kRestWait)
-                           : ReceiveAll(1, 35, kRestWait) && ReceiveAll(m_Rx.back() + 1u, 35, kRestWait);
-        }
-        if (whole) {
-            const int result = m_Comm.ProcessResponse(m_Rx.data(), static_cast<int>(m_Rx.size()));
+        const std::optional<std::vector<BYTE>> exchange = ReceiveExchange(telegram, n);
+        if (exchange) {
+            const int result = m_Comm.ProcessResponse(exchange->data(), static_cast<int>(exchange->size()),
+                                                      m_Session.family);
             LinkLogReceived(m_Rx.data(), m_Rx.size());
             if (result == kAnswerAccepted || result == kAnswerNegative) {
                 if (result == kAnswerNegative) {
@@ -370,6 +364,41 @@ bool MorKitLink::SendQueued() {
         }
     }
     return false;
+}
+
+// The echo of the telegram just sent and its answer; nothing when they did not come whole.
+std::optional<std::vector<BYTE>> MorKitLink::ReceiveExchange(const BYTE* telegram, BYTE n) {
+    bool whole = ReceiveAll(n + 1u, 33, kSecondReceiveWait);
+    if (!m_Comm.IsFullEcho() && !(whole && std::equal(telegram, telegram + n, m_Rx.begin()))) {
+        return AnswerAfterLostEcho(telegram, n);
+    }
+    if (whole) {
+        const int f = m_Rx[n] & kLengthFieldMask;
+        // A zero length field: the length stands in the next byte.
+        whole = f != 0 ? ReceiveAll(f + 1u, 35, kRestWait)
+                       : ReceiveAll(1, 35, kRestWait) && ReceiveAll(m_Rx.back() + 1u, 35, kRestWait);
+    }
+    return whole ? std::optional(m_Rx) : std::nullopt;
+}
+
+// A flash download lets the line lose part of the echo: the answer is what follows the part that
+// came, and the echo counts as sent.
+std::optional<std::vector<BYTE>> MorKitLink::AnswerAfterLostEcho(const BYTE* telegram, BYTE n) {
+    if (m_Rx.size() > n) {
+        // Part of the answer came in place of the echo; the rest is on its way.
+        Pause(m_Stop, kRestWait);
+        DWORD got = 0;
+        KS_recvPort(m_Port, 0, m_Block + kKitReceiveOffset, kKitAreaSize, &got, KSF_SHARED_BUFFER);
+        m_Rx.insert(m_Rx.end(), m_Block + kKitReceiveOffset, m_Block + kKitReceiveOffset + got);
+    }
+    const std::optional<std::size_t> at = AnswerAfterCutEcho(telegram, n, m_Rx);
+    if (!at) {
+        return std::nullopt;
+    }
+    LinkTrace(Format("Echo incomplete, %i of %i bytes", static_cast<int>(*at), static_cast<int>(n)));
+    std::vector<BYTE> exchange(telegram, telegram + n);
+    exchange.insert(exchange.end(), m_Rx.begin() + static_cast<std::ptrdiff_t>(*at), m_Rx.end());
+    return exchange;
 }
 
 bool MorKitLink::SendTesterPresent() {

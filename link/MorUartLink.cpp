@@ -279,7 +279,7 @@ class MorUartLink {
             return true;
         }
         const int result = m_Comm.ProcessResponse(
-            m_Buffer.data(), static_cast<int>(std::min(m_Buffer.size(), kMaxAnswerBytes)));
+            m_Buffer.data(), static_cast<int>(std::min(m_Buffer.size(), kMaxAnswerBytes)), m_Session.family);
         if (result == kAnswerIncomplete) {
             return true;
         }

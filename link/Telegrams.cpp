@@ -164,12 +164,16 @@ TransferRequest MakeStopCommunication() {
     return Single({0x01, 0x82});
 }
 TransferRequest MakeRequestTransferExit() {
-    return Single({0x01, 0x37}, false);
+    TransferRequest request = Single({0x01, 0x37}, false);
+    request.keepsIdle = true;
+    return request;
 }
 
 TransferRequest MakeFlashDownload(const IntelHexRead& file) {
     TransferRequest request;
     request.collect = false;
+    request.fullEcho = false;
+    request.keepsIdle = true;
     request.telegrams.push_back(WithChecksum({0x01, kRequestDownload}));
     for (const HexRecord& record : file.records) {
         std::vector<BYTE> bytes{static_cast<BYTE>(record.bytes.size() + 1), kTransferData};
@@ -185,6 +189,27 @@ TransferRequest MakeFlashDownload(const IntelHexRead& file) {
                           static_cast<BYTE>(segment.sum)}));
     }
     return request;
+}
+
+std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n,
+                                              const std::vector<BYTE>& received) {
+    std::size_t echoed = 0;
+    while (echoed < std::min(n, received.size()) && received[echoed] == sent[echoed]) {
+        ++echoed;
+    }
+    for (std::size_t at = echoed + 1; at-- > 0;) {
+        const BYTE* answer = received.data() + at;
+        const std::size_t left = received.size() - at;
+        if (left == 0) {
+            continue;
+        }
+        const std::size_t f = answer[0] & kLengthFieldMask;
+        const std::size_t size = f != 0 ? f + 2 : (left > 1 ? answer[1] + 3u : 0);
+        if (size == left && answer[size - 1] == ByteSum(answer, size - 1)) {
+            return at;
+        }
+    }
+    return std::nullopt;
 }
 
 Telegram KelmTesterPresent() {
@@ -307,7 +332,8 @@ CurrentValuesAnswer CheckMorCurrentValuesAnswer(const BYTE* sent, const BYTE* re
     answer.hasValues = true;
     answer.controllerError = (received[22] & kControllerErrorBit) != 0;
     // Whole hours in seconds, as many as the stamp's 32 bits hold (an erased controller sends 0xFFFFFF).
-    const std::int64_t hours = std::min<std::int64_t>(raw / kOperatingTimePerHour, UINT32_MAX / kSecondsPerHour);
+    const std::int64_t hours =
+        std::min<std::int64_t>(raw / kOperatingTimePerHour, UINT32_MAX / kSecondsPerHour);
     answer.operatingSeconds = static_cast<std::uint32_t>(hours * kSecondsPerHour);
     return answer;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct TransferRequest {
     bool multiFrame = false;
     int expectedFrames = 0;
     bool resetFrameCount = false;
+    bool fullEcho = true;   // false: the line may lose part of the echo (flash download)
+    bool keepsIdle = false; // the flash builders leave the idle flag as it is
 };
 
 inline constexpr int kMaxPieceBytes = 40;
@@ -65,6 +68,12 @@ TransferRequest MakeClearKelmErrorMemory();
 TransferRequest MakeReadKelmAngles();
 TransferRequest MakeReadKelmVersion();
 TransferRequest MakeKelmStopCommunication();
+
+// Where one whole MOR answer (length and checksum right) starts in what arrived for a telegram of n
+// bytes whose echo the line may have cut: after the longest part of the echo that came; nothing
+// when no whole answer follows it.
+std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n,
+                                              const std::vector<BYTE>& received);
 
 // Result of an idle-answer check: 1 right, 0 incomplete, -1 wrong; text says why when wrong.
 struct IdleAnswerCheck {

@@ -19,6 +19,11 @@ void Event::Reset() {
     m_Set = false;
 }
 
+bool Event::IsSet() {
+    std::lock_guard lock(m_Mutex);
+    return m_Set;
+}
+
 bool Event::Take() {
     if (!m_Set) {
         return false;

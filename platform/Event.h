@@ -16,6 +16,8 @@ class Event {
 
     void Set();
     void Reset();
+    // True while set: for an auto-reset event, until a waiter takes it.
+    bool IsSet();
 
     // True when the event was set; false on time-out or stop request.
     bool Wait(std::chrono::milliseconds timeout, std::stop_token stop = {});

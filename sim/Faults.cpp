@@ -22,12 +22,14 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::NoEcho, "no-echo", ArgKind::None},
     FaultSpec{FaultKind::WrongSync, "wrong-sync", ArgKind::OptionalHex},
     FaultSpec{FaultKind::WrongInvertedAddress, "wrong-inverted-address", ArgKind::None},
+    FaultSpec{FaultKind::GarbledKeyByte, "garbled-key-byte", ArgKind::None},
     FaultSpec{FaultKind::Refuse, "refuse", ArgKind::OptionalHex},
     FaultSpec{FaultKind::WrongService, "wrong-service", ArgKind::OptionalHex},
     FaultSpec{FaultKind::BadChecksum, "bad-checksum", ArgKind::OptionalHex},
     FaultSpec{FaultKind::ShortAnswer, "short-answer", ArgKind::OptionalHex},
     FaultSpec{FaultKind::DropAfter, "drop-after", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::WrongBlock, "wrong-block", ArgKind::RequiredDecimal},
+    FaultSpec{FaultKind::CutEcho, "cut-echo", ArgKind::RequiredDecimal},
 };
 
 constexpr int kByteMax = 0xFF;

@@ -17,12 +17,15 @@ enum class FaultKind {
     NoEcho,               // MOR: received bytes are not echoed
     WrongSync,            // arg: the byte sent in place of the sync byte (default 0x54)
     WrongInvertedAddress, // the closing handshake byte has its lowest bit flipped
+    GarbledKeyByte,       // the tester's inverted key byte arrives with its lowest bit flipped
     Refuse,               // arg: service id (default: every service); negative answer
     WrongService,         // arg: service id; the answer carries request id + 0x50
     BadChecksum,          // arg: service id; the answer's checksum is off by one
     ShortAnswer,          // arg: service id; the answer's last byte is not sent
     DropAfter,            // arg: N; after N answered telegrams the line goes dead
     WrongBlock,           // arg: N; MOR: a read of block N is answered with block N + 1
+    CutEcho,              // arg: N; MOR: during a flash download, record and segment-check telegrams
+                          // are echoed only up to their first N bytes (at least format byte and service id)
 };
 
 struct Fault {

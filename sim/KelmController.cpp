@@ -69,7 +69,7 @@ bool KelmController::Handshake(TimePoint wakeUpArrival) {
 
 std::optional<KelmController::TimePoint> KelmController::Session() {
     const TelegramShape shape{[](const Bytes& head) { return std::optional(KelmFrameLength(head[0])); },
-                              profile::kKelmWakeUp, [](std::uint8_t) {}, handshake_.InterByteTimeout()};
+                              profile::kKelmWakeUp, [](const Bytes&) {}, handshake_.InterByteTimeout()};
     sessionEnds_ = false;
     return ServeSession(line_, state_, shape, sessionEnds_,
                         [this](const Bytes& telegram, TimePoint received) { Answer(telegram, received); });

@@ -1,5 +1,6 @@
 #include "MorController.h"
 
+#include "FlashService.h"
 #include "MorServices.h"
 #include "Profile.h"
 #include "Session.h"
@@ -8,6 +9,7 @@ namespace sim {
 
 namespace {
 constexpr auto kIdlePoll = std::chrono::milliseconds(250);
+constexpr std::size_t kAlwaysEchoed = 2; // format byte and service id
 } // namespace
 
 MorController::MorController(PtyLine& line, ControllerState& state, std::uint8_t address,
@@ -36,6 +38,20 @@ void MorController::OnByte(std::uint8_t byte) {
     }
 }
 
+// A cut-echo fault drops the echo of a download's record and segment-check telegrams from byte N on.
+void MorController::OnTelegramByte(const Bytes& soFar) {
+    const std::size_t at = soFar.size() - 1;
+    const bool cut = at >= kAlwaysEchoed && state_.With([&](ControllerData& d) {
+        const auto fault = d.faults.Find(FaultKind::CutEcho);
+        const std::uint8_t service = soFar[1];
+        return fault && d.flash.downloading && at >= static_cast<std::size_t>(fault->arg.value_or(0)) &&
+               (service == flash::kTransferData || service == flash::kStartRoutine);
+    });
+    if (!cut) {
+        OnByte(soFar.back());
+    }
+}
+
 std::optional<MorController::TimePoint> MorController::AwaitAddress() {
     const auto byte = line_.ReadByte(PtyLine::Clock::now() + kIdlePoll);
     if (!byte) {
@@ -49,7 +65,8 @@ std::optional<MorController::TimePoint> MorController::AwaitAddress() {
 }
 
 bool MorController::Handshake(TimePoint addressArrival) {
-    const auto peer = RunHandshake(line_, state_, addressArrival, address_, [this](std::uint8_t b) { OnByte(b); });
+    const auto peer =
+        RunHandshake(line_, state_, addressArrival, address_, [this](std::uint8_t b) { OnByte(b); });
     if (!peer) {
         return false;
     }
@@ -61,7 +78,7 @@ bool MorController::Handshake(TimePoint addressArrival) {
 }
 
 std::optional<MorController::TimePoint> MorController::Session() {
-    const TelegramShape shape{MorTelegramLength, address_, [this](std::uint8_t b) { OnByte(b); },
+    const TelegramShape shape{MorTelegramLength, address_, [this](const Bytes& t) { OnTelegramByte(t); },
                               handshake_.InterByteTimeout()};
     sessionEnds_ = false;
     return ServeSession(line_, state_, shape, sessionEnds_,

@@ -25,6 +25,7 @@ class MorController {
     std::optional<TimePoint> Session();
     void Answer(const Bytes& telegram, TimePoint received);
     void OnByte(std::uint8_t byte);
+    void OnTelegramByte(const Bytes& soFar);
 
     PtyLine& line_;
     ControllerState& state_;

@@ -200,14 +200,14 @@ bool PtyLine::Send(const Bytes& bytes) {
     if (bytes.empty()) {
         return !stopping_;
     }
+    Log("TX", bytes.data(), bytes.size());
     if (byteTime_ == std::chrono::nanoseconds::zero()) {
-        Log("TX", bytes.data(), bytes.size());
         return WriteAll(bytes.data(), bytes.size());
     }
-    Log("TX", bytes.data(), bytes.size());
-    const auto begin = Clock::now();
+    const auto begin = std::max(Clock::now(), lineFree_);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (!SleepUntil(begin + byteTime_ * static_cast<long>(i + 1)) || !WriteAll(&bytes[i], 1)) {
+        lineFree_ = begin + byteTime_ * static_cast<long>(i + 1);
+        if (!SleepUntil(lineFree_) || !WriteAll(&bytes[i], 1)) {
             return false;
         }
     }
@@ -215,6 +215,15 @@ bool PtyLine::Send(const Bytes& bytes) {
 }
 
 bool PtyLine::Echo(std::uint8_t byte) {
+    if (byteTime_ == std::chrono::nanoseconds::zero()) {
+        lastEcho_ = Clock::now();
+    } else {
+        lineFree_ = std::max(lastArrival_, lineFree_) + byteTime_;
+        if (!SleepUntil(lineFree_)) {
+            return false;
+        }
+        lastEcho_ = lineFree_;
+    }
     Log("EC", &byte, 1);
     return WriteAll(&byte, 1);
 }

@@ -1,9 +1,10 @@
 // The controller's end of the serial line: the master side of a pseudo-terminal pair.
-// Bytes go out paced at the line rate; waits end early when a stop is requested.
+// Bytes go out paced at the line rate, echoes as well; waits end early when a stop is requested.
 #pragma once
 
 #include "Frames.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -36,11 +37,14 @@ class PtyLine {
     std::optional<std::uint8_t> ReadByte(Clock::time_point deadline);
     // Time the byte last returned by ReadByte arrived.
     Clock::time_point LastArrival() const { return lastArrival_; }
+    // Time the byte last returned by ReadByte had passed the line: its echo when it was echoed.
+    Clock::time_point LastReceived() const { return std::max(lastArrival_, lastEcho_); }
     // False when a stop was requested.
     bool SleepUntil(Clock::time_point when);
     // Sends at the line rate (each byte once its ten bit times have passed); false when stopped.
     bool Send(const Bytes& bytes);
-    // Sends at once: the line's own reflection of what the tester sent.
+    // The line's own reflection of the byte last read: once its ten bit times have passed after it
+    // arrived and after the line's previous byte (at once without pacing); false when stopped.
     bool Echo(std::uint8_t byte);
 
     // From any thread: ends every wait now and later.
@@ -62,6 +66,8 @@ class PtyLine {
     std::FILE* log_ = nullptr;
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastArrival_{};
+    Clock::time_point lastEcho_{};
+    Clock::time_point lineFree_{}; // when the last byte this side put on the line had passed
     Bytes pending_;
     std::size_t pendingPos_ = 0;
     std::atomic<bool> stopping_{false};

@@ -27,7 +27,7 @@ bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& p
 
 // When the closing byte of the start-up goes out: at once for a patient controller.
 PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeOptions& peer) {
-    return peer.patient ? PtyLine::Clock::now() : line.LastArrival() + profile::kInvertedAddressDelay;
+    return peer.patient ? PtyLine::Clock::now() : line.LastReceived() + profile::kInvertedAddressDelay;
 }
 
 } // namespace
@@ -35,16 +35,20 @@ PtyLine::Clock::time_point ClosingByteTime(const PtyLine& line, const HandshakeO
 std::optional<HandshakeOptions> RunHandshake(PtyLine& line, ControllerState& state,
                                              PtyLine::Clock::time_point arrival, std::uint8_t address,
                                              const std::function<void(std::uint8_t)>& onByte) {
-    const auto [faults, peer] = state.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
+    const auto [faults, peer] =
+        state.With([](ControllerData& d) { return std::pair(d.faults, d.handshake); });
     const auto wrongSync = faults.Find(FaultKind::WrongSync);
     const std::uint8_t sync =
         wrongSync ? static_cast<std::uint8_t>(wrongSync->arg.value_or(kDefaultWrongSync)) : profile::kSync;
     if (!line.SleepUntil(arrival + peer.syncDelay) || !SendSyncAndKeys(line, sync, peer)) {
         return std::nullopt;
     }
-    const auto inverted = line.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
+    auto inverted = line.ReadByte(PtyLine::Clock::now() + peer.InvertedKeyTimeout());
     if (!inverted) {
         return std::nullopt;
+    }
+    if (faults.Has(FaultKind::GarbledKeyByte)) {
+        *inverted ^= 1;
     }
     onByte(*inverted);
     if (*inverted != static_cast<std::uint8_t>(~peer.keyByte2) || state.Unresponsive()) {
@@ -67,7 +71,7 @@ TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDea
         return {ReadOutcome::Silence, {}, {}};
     }
     TelegramRead read{ReadOutcome::Telegram, {*first}, line.LastArrival()};
-    shape.onByte(*first);
+    shape.onByte(read.bytes);
     for (auto length = shape.length(read.bytes); !length || read.bytes.size() < *length;
          length = shape.length(read.bytes)) {
         const auto next = line.ReadByte(PtyLine::Clock::now() + shape.gap);
@@ -77,7 +81,7 @@ TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDea
             return read;
         }
         read.bytes.push_back(*next);
-        shape.onByte(*next);
+        shape.onByte(read.bytes);
     }
     return read;
 }
@@ -101,7 +105,7 @@ std::optional<PtyLine::Clock::time_point> ServeSession(PtyLine& line, Controller
         case ReadOutcome::Telegram:
             if (!state.Unresponsive()) {
                 lastActivity = line.LastArrival();
-                answer(read.bytes, line.LastArrival());
+                answer(read.bytes, line.LastReceived());
             }
             break;
         }

@@ -25,8 +25,8 @@ struct TelegramRead {
 struct TelegramShape {
     std::function<std::optional<std::size_t>(const Bytes&)> length; // total length from the first bytes
     std::uint8_t wakeByte;                                          // address (MOR) or wake-up byte (KELM)
-    std::function<void(std::uint8_t)> onByte;                       // each byte as it arrives (MOR echo)
-    std::chrono::milliseconds gap = profile::kInterByteTimeout;     // a later next byte drops the telegram
+    std::function<void(const Bytes&)> onByte; // the telegram so far, as each byte arrives (MOR echo)
+    std::chrono::milliseconds gap = profile::kInterByteTimeout; // a later next byte drops the telegram
 };
 
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,

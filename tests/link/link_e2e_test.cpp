@@ -1,7 +1,10 @@
 // The link end to end against the controller simulator on a pseudo-terminal, both families.
+#include "IntelHex.h"
 #include "LinkFixture.h"
+#include "LinkSession.h"
 
 #include <numeric>
+#include <thread>
 
 TEST_F(LinkTest, MorStartupBytesAndTesterPresentWhileIdle) {
     Start(sim::Family::Mor);
@@ -83,6 +86,70 @@ TEST_F(LinkTest, MorBadChecksumIsRetriedAndThenEndsTheLink) {
     ExpectLinkEndsAfterThreeAttempts(0x21, 10024);
 }
 
+// A flash download lets the line lose part of each echo: the answers that follow are taken all the
+// same, and the flash builders leave the idle flag as it is.
+TEST_F(LinkTest, MorFlashDownloadGoesThroughACutEcho) {
+    Start(sim::Family::Mor);
+    Connect();
+    m_Sim->SetFault({sim::FaultKind::CutEcho, 2});
+    std::vector<BYTE> first(16);
+    std::iota(first.begin(), first.end(), BYTE{0x40});
+    const std::vector<BYTE> second(16, 0x5A);
+    const std::string hex = HexRecordLine(kHexData, 0x8000, first) + HexRecordLine(kHexData, 0x8010, second) +
+                            kHexEndRecord + kHexLineEnd;
+    ASSERT_TRUE(m_Comm->IsIdle());
+    ASSERT_TRUE(m_Comm->BuildFlashDownload(hex.data(), static_cast<int>(hex.size())));
+    EXPECT_TRUE(m_Comm->IsIdle());
+    MessageRecorder window;
+    Transfer(window);
+    m_Comm->BuildRequestTransferExit();
+    EXPECT_TRUE(m_Comm->IsIdle());
+    Transfer(window);
+    const sim::FlashArea area = m_Sim->FlashAreas().front();
+    ASSERT_EQ(area.start, 0x8000u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), area.bytes.begin()));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), area.bytes.begin() + 16));
+    EXPECT_EQ(SentWithService(0x31), 1) << "the segment check passed at its first sending";
+}
+
+// Start-up failures of the kit path: one the link reports ends the start-up wait at once, the others
+// leave it to run out (three attempts, each its whole wait) with the step the handshake reached. A
+// garbled key byte needs the line's own pace (its waits at full length).
+TEST_F(LinkTest, KitStartupFailuresEndAtTheirStep) {
+    struct Case {
+        sim::FaultKind fault;
+        double delayScale;
+        const char* message;
+        bool waitRunsOut;
+    };
+    const Case cases[] = {
+        {sim::FaultKind::Silent, 0.1, "Communication layer error:1", true},
+        {sim::FaultKind::GarbledKeyByte, 1, "Communication layer error:6", true},
+        {sim::FaultKind::WrongInvertedAddress, 1, "Communication layer error:8", false},
+    };
+    Start(sim::Family::Mor);
+    SetLineWindowScale(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ScopedDelayScale scale(c.delayScale);
+        m_Sim->ClearFaults();
+        m_Sim->SetFault({c.fault, std::nullopt});
+        m_Ui.ClearRecord();
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_Comm->EstablishSerialConnection());
+        const auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_EQ(m_Ui.MessageTexts(), std::vector<std::string>{c.message});
+        if (c.waitRunsOut) {
+            EXPECT_GE(took, 3 * Delay(5000ms));
+        }
+    }
+    // The controller of the last case is still in its session: it takes the next address only after a
+    // pause that the link's own windows do not wait for.
+    m_Sim->ClearFaults();
+    SetLineWindowScale(kBusyMachineLineWindows);
+    Connect();
+}
+
 TEST_F(LinkTest, MorSilentOrWrongSyncControllerReportsTheSyncErrorAndTakesNoTransfer) {
     Start(sim::Family::Mor);
     ExpectSilentAndWrongSyncFail(1.0);
@@ -108,18 +175,15 @@ TEST_F(LinkTest, MorLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
 TEST_F(LinkTest, KelmStartupBytesTesterPresentAndParameterRead) {
     Start(sim::Family::Kelm);
     Connect();
+    // The link keeps the family it was started with.
+    g_DeviceFamily = kFamilyMor;
     const std::vector<BYTE> startup = ReceivedOnTheLine((m_Folder / "line.log").string());
     ASSERT_GE(startup.size(), 2u);
     EXPECT_EQ(startup[0], 0x4E);
     EXPECT_EQ(startup[1], 0x26);
     ASSERT_TRUE(m_Sim->WaitForTelegram(0x3E, kWait));
     MessageRecorder window;
-    m_Comm->BuildReadKelmParameters();
-    Transfer(window);
-    const std::vector<BYTE> data = Received();
-    ASSERT_EQ(data.size(), 297u);
-    const sim::Bytes image = m_Sim->KelmImage();
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 5, data.begin() + 5));
+    ExpectImageRead(window);
     const auto progress = Progress(window);
     ASSERT_EQ(progress.size(), 27u);
     EXPECT_EQ(progress.front(), 3u);
@@ -166,4 +230,105 @@ TEST_F(LinkTest, KelmLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     EXPECT_EQ(error->wParam, 1u);
     EXPECT_EQ(window.Messages().back().msg, WM_LINK_ERROR);
     ExpectClosedAndReconnects(window, simOwn);
+}
+
+// A stop ends the KELM start-up's wait for the sync and key bytes at once (2 s, here 8 s).
+TEST_F(LinkTest, KelmStartupWaitEndsAtOnceOnStop) {
+    Start(sim::Family::Kelm);
+    m_Sim->SetFault({sim::FaultKind::Silent, std::nullopt});
+    const ScopedDelayScale slow(4);
+    LinkSession session(kFamilyKelm, false, kNoWinDriver);
+    std::jthread link([&](std::stop_token stop) { KelmCommThreadProc(stop, *m_Comm, session); });
+    const std::string log = (m_Folder / "line.log").string();
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kWait;
+    while (ReceivedOnTheLine(log).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(ReceivedOnTheLine(log), std::vector<BYTE>{0x4E});
+    const auto stopped = std::chrono::steady_clock::now();
+    link.request_stop();
+    link.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, Delay(2000ms) / 2);
+    EXPECT_NE(session.linkState, kStateConnected);
+}
+
+// The tick driven by hand: the tester-present frame goes at the 11th tick after the start-up, and a
+// missing answer to it ends the link at the 46th tick after that.
+TEST_F(LinkTest, KelmMissingTesterPresentAnswerEndsTheLinkAtThe46thTick) {
+    Start(sim::Family::Kelm);
+    LinkSession session(kFamilyKelm, false, kNoWinDriver);
+    std::atomic<bool> ended{false};
+    std::jthread link([&](std::stop_token stop) {
+        MarkLinkThread();
+        KelmCommThreadProc(stop, *m_Comm, session);
+        ended = true;
+    });
+    ASSERT_TRUE(session.initEvent.Wait(kWait));
+    ASSERT_EQ(session.linkState, kStateConnected);
+    m_Sim->SetFault({sim::FaultKind::DropAfter, 0});
+    int ticks = 0;
+    while (!ended && ticks < 100) {
+        session.tick.Set();
+        ++ticks;
+        while (session.tick.IsSet() && !ended) {
+            std::this_thread::yield();
+        }
+    }
+    const int taken = ticks - (session.tick.IsSet() ? 1 : 0);
+    EXPECT_EQ(taken, 11 + 46);
+    // The tester-present frame is the last thing sent (the line's log may take a moment to show it).
+    const std::vector<BYTE> testerPresent{0x87, 0x1C, 0xF1, 0x3E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCC};
+    const auto endsWithTesterPresent = [&] {
+        const std::vector<BYTE> sent = ReceivedOnTheLine((m_Folder / "line.log").string());
+        return sent.size() >= testerPresent.size() &&
+               std::equal(testerPresent.rbegin(), testerPresent.rend(), sent.rbegin());
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!endsWithTesterPresent() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(endsWithTesterPresent());
+}
+
+namespace {
+
+// The link at its own receive windows against a controller that keeps the line's pace and its own
+// timing: a regression in the link's windows fails here.
+class OwnWindowsTest : public LinkTest {
+  protected:
+    void StartAtOwnWindows(sim::Family family) {
+        Start(family, false);
+        SetLineWindowScale(1);
+        m_Sim->SetHandshake({});
+        Connect();
+    }
+};
+
+} // namespace
+
+TEST_F(OwnWindowsTest, KitStartupBlockWriteAndBlockRead) {
+    sim::Bytes block(60);
+    std::iota(block.begin(), block.end(), std::uint8_t{7});
+    StartAtOwnWindows(sim::Family::Mor);
+    m_Sim->SetBlock(502, sim::Bytes(60, 0));
+    MessageRecorder window;
+    m_Comm->BuildParameterModeRequest(0);
+    Transfer(window);
+    m_Comm->BuildWriteParameterBlock(502, block.data(), 60);
+    Transfer(window);
+    m_Comm->BuildParameterModeRequest(1);
+    Transfer(window);
+    EXPECT_EQ(m_Sim->Block(502), block);
+    m_Comm->BuildReadParameterBlock(502, 60);
+    Transfer(window);
+    const std::vector<BYTE> data = Received();
+    ASSERT_EQ(data.size(), 4u + 60u + 1u);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 4));
+    EXPECT_EQ(Count(window, WM_LINK_TERMINATED), 0);
+}
+
+TEST_F(OwnWindowsTest, KelmStartupAndImageRead) {
+    StartAtOwnWindows(sim::Family::Kelm);
+    MessageRecorder window;
+    ExpectImageRead(window);
 }

@@ -20,10 +20,11 @@ class AnswerCheck : public ::testing::Test {
     int Answer(const Telegram& echo, std::vector<BYTE> answer) {
         Telegram all(echo);
         all.insert(all.end(), answer.begin(), answer.end());
-        return comm.ProcessResponse(all.data(), static_cast<int>(all.size()));
+        return comm.ProcessResponse(all.data(), static_cast<int>(all.size()), family);
     }
 
     CommunicationClass comm;
+    BYTE family = kFamilyMor;
 };
 
 } // namespace
@@ -73,7 +74,7 @@ TEST_F(AnswerCheck, AcceptedAnswerIsCollectedWithoutItsEcho) {
 
 TEST_F(AnswerCheck, NothingPendingIsMalformedAndTheFourthSendingIsRefused) {
     const BYTE answer[] = {0x01, 0x7E, 0x7F};
-    EXPECT_EQ(comm.ProcessResponse(answer, 3), kAnswerMalformed);
+    EXPECT_EQ(comm.ProcessResponse(answer, 3, family), kAnswerMalformed);
     comm.BuildReadVersion();
     BYTE bytes[256];
     BYTE n = 0;
@@ -131,7 +132,7 @@ TEST_F(AnswerCheck, AnswerToAReplacedTransferLeavesTheNewQueueUntouched) {
 }
 
 TEST_F(AnswerCheck, CancelDropsTheQueueAfterTheNextAcceptedAnswer) {
-    g_DeviceFamily = kFamilyKelm;
+    family = kFamilyKelm;
     comm.BuildReadKelmParameters();
     Take();
     comm.CancelTransfer();
@@ -142,11 +143,11 @@ TEST_F(AnswerCheck, CancelDropsTheQueueAfterTheNextAcceptedAnswer) {
 }
 
 TEST_F(AnswerCheck, KelmFramesAreElevenBytesAndCollectedWhole) {
-    g_DeviceFamily = kFamilyKelm;
+    family = kFamilyKelm;
     const Telegram frame = WithChecksum({0x87, 0xF1, 0x1C, 0x53, 0, 1, 2, 3, 4, 5});
     comm.BuildReadKelmErrorMemory();
     Take();
-    EXPECT_EQ(comm.ProcessResponse(frame.data(), 10), kAnswerIncomplete);
+    EXPECT_EQ(comm.ProcessResponse(frame.data(), 10, family), kAnswerIncomplete);
     Telegram bad(frame);
     bad.back() ^= 0xFF;
     EXPECT_EQ(Answer({}, bad), kAnswerMalformed);

@@ -243,3 +243,31 @@ TEST(IdleAnswerChecks, KelmTesterPresentAnswer) {
     const Telegram wrong = WithChecksum({0x55, 0xF1, 0x1C, 0x7E, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(CheckKelmTpAnswer(wrong.data(), 11).text, "Wrong 1. Byte while TP-Response!");
 }
+
+TEST(IdleAnswerChecks, AnswerAfterACutEchoStartsAfterThePartOfTheEchoThatCame) {
+    const Telegram sent = WithChecksum({0x07, 0x36, 0x01, 0x80, 0x00, 0x00, 0x42, 0x3D});
+    const auto echoOf = [&](std::size_t count, const Telegram& answer = WithChecksum({0x01, 0x76})) {
+        Telegram bytes(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(count));
+        bytes.insert(bytes.end(), answer.begin(), answer.end());
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BYTE> received;
+        std::optional<std::size_t> at;
+    };
+    const Case cases[] = {
+        {"no echo", echoOf(0), 0},
+        {"two echo bytes", echoOf(2), 2},
+        {"all but the last echo byte", echoOf(8), 8},
+        {"a negative answer", echoOf(3, WithChecksum({0x02, 0x7F, 0x36})), 3},
+        {"answer with a length byte", echoOf(1, WithChecksum({0x80, 0x01, 0x76})), 1},
+        {"answer cut short", {0x07, 0x36, 0x01, 0x76}, std::nullopt},
+        {"wrong answer checksum", {0x07, 0x36, 0x01, 0x76, 0x78}, std::nullopt},
+        {"echo only", Telegram(sent.begin(), sent.begin() + 4), std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnswerAfterCutEcho(sent.data(), sent.size(), c.received), c.at) << c.name;
+    }
+}

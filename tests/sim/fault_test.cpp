@@ -43,6 +43,7 @@ TEST_F(FaultSim, HandshakeFaultsChangeOnlyTheirByte) {
         {"wrong-sync=AA", {0x10, 0xAA, 0x8F, 0xD9, 0x26, 0xEF}},
         {"wrong-sync", {0x10, 0x54, 0x8F, 0xD9, 0x26, 0xEF}},
         {"wrong-inverted-address", {0x10, 0x55, 0x8F, 0xD9, 0x26, 0xEE}},
+        {"garbled-key-byte", {0x10, 0x55, 0x8F, 0xD9, 0x27}},
     };
     Start(Fast(Family::Mor));
     for (const Case& c : cases) {
@@ -116,6 +117,22 @@ TEST_F(FaultSim, WrongBlockAnswersTheNamedBlocksReadWithTheNextBlock) {
     const Bytes answer6 = WithSum({0x06, 0xE0, 0x00, 0x06, 3, 4, 5});
     EXPECT_EQ(client->Exchange(read5, 8), Concat(read5, answer6));
     EXPECT_EQ(client->Exchange(read6, 8), Concat(read6, answer6));
+}
+
+TEST_F(FaultSim, CutEchoCutsOnlyTheDownloadsRecordsAndChecks) {
+    auto options = Fast(Family::Mor);
+    options.faults = {Parsed("cut-echo=3")};
+    Start(options);
+    ASSERT_EQ(MorHandshake(), kMorHandshake);
+    const Bytes record = WithSum({0x07, 0x36, 0x01, 0x80, 0x00, 0x00, 0x42, 0x3D});
+    EXPECT_EQ(client->Exchange(record, 4), Concat(record, WithSum({0x02, 0x7F, 0x36})))
+        << "outside a download the echo is whole";
+    const Bytes request = WithSum({0x01, 0x34});
+    EXPECT_EQ(client->Exchange(request, 3), Concat(request, WithSum({0x01, 0x74})));
+    const Bytes cut(record.begin(), record.begin() + 3);
+    EXPECT_EQ(client->Exchange(record, 3), Concat(cut, WithSum({0x01, 0x76})));
+    const Bytes exit = WithSum({0x01, 0x37});
+    EXPECT_EQ(client->Exchange(exit, 3), Concat(exit, WithSum({0x01, 0x77})));
 }
 
 TEST_F(FaultSim, KelmFaultsWorkOnItsFrames) {

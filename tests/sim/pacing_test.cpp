@@ -1,5 +1,10 @@
 #include "SimFixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace simtest {
 namespace {
 
@@ -36,6 +41,59 @@ TEST(Pacing, LargeAnswerTakesItsLineTimeAt9600BaudAndFastRemovesIt) {
     // 24 frames of 45 bytes at ten bit times each: 1.125 s on the line.
     EXPECT_GE(ReadLargeBlock(false), 900ms);
     EXPECT_LT(ReadLargeBlock(true), 400ms);
+}
+
+// Times of the echoed bytes in a simulator's byte log.
+std::vector<double> EchoTimes(const std::string& logPath) {
+    std::ifstream log(logPath);
+    std::vector<double> times;
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        double time = 0;
+        std::string kind;
+        if (fields >> time >> kind && kind == "EC") {
+            times.push_back(time);
+        }
+    }
+    return times;
+}
+
+TEST(Pacing, EchoTakesEachBytesLineTimeAndTheAnswerFollowsTheLastOne) {
+    char folder[] = "/tmp/kelmsim-pacing-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string log = std::string(folder) + "/line.log";
+    sim::SimOptions options;
+    options.logPath = log;
+    options.handshake.patient = true;
+    auto started = sim::Simulator::Start(options);
+    ASSERT_TRUE(started.simulator) << started.error;
+    RawClient client(started.simulator->SlavePath());
+    client.Write({0x10});
+    client.Read(4);
+    client.Write({0x26});
+    ASSERT_EQ(client.Read(2), (Bytes{0x26, 0xEF}));
+
+    // A block-write piece of 47 bytes, written at once; outside write mode it gets the negative answer.
+    Bytes piece{0x2D, 0xA1, 0x01, 0xF4, 0x00, 0x00};
+    piece.resize(46, 0x11);
+    piece = WithSum(piece);
+    const auto byteTime = std::chrono::duration<double>(10.0 / 9600);
+    const auto begin = Clock::now();
+    client.Write(piece);
+    EXPECT_EQ(client.Read(piece.size()), piece);
+    const auto echoed = Clock::now() - begin;
+    EXPECT_EQ(client.Read(4).size(), 4u);
+    const auto answered = Clock::now() - begin;
+    started.simulator->Stop();
+
+    EXPECT_GE(echoed, byteTime * 47);
+    EXPECT_GE(answered, byteTime * 51 + 25ms) << "the latency counts from the last echoed byte";
+    const std::vector<double> times = EchoTimes(log);
+    ASSERT_EQ(times.size(), 2u + 47u); // the handshake's two echoes, then the piece
+    // About one byte time apart; the first may be logged a little late.
+    EXPECT_GE(times.back() - times[2], (byteTime * 45).count());
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

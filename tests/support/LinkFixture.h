@@ -116,6 +116,20 @@ class LinkTest : public ::testing::Test {
         return m_Comm->GetReceivedData().data;
     }
 
+    // Reads the KELM parameter image; every frame must carry its five bytes of the controller's image.
+    void ExpectImageRead(MessageRecorder& window) {
+        m_Comm->BuildReadKelmParameters();
+        Transfer(window);
+        const std::vector<BYTE> data = Received();
+        ASSERT_EQ(data.size(), 297u);
+        const sim::Bytes image = m_Sim->KelmImage();
+        for (std::size_t frame = 0; frame < 26; ++frame) {
+            EXPECT_TRUE(std::equal(image.begin() + 5 * frame, image.begin() + 5 * frame + 5,
+                                   data.begin() + 11 * frame + 5))
+                << "frame " << frame;
+        }
+    }
+
     std::vector<WPARAM> Progress(MessageRecorder& window) {
         std::vector<WPARAM> percents;
         for (const auto& m : window.Messages()) {
