@@ -209,10 +209,9 @@ void BM_MorFullParameterRead(benchmark::State& state) {
             for (const auto& [number, bytes] : shipped.memory.blocks) {
                 bench.comm.BuildReadParameterBlock(number, kSheetExpectedLength);
                 if (!bench.Run(window) ||
-                    bench.comm.GetReceivedLength() != static_cast<int>(kBlockAnswerOverhead + bytes.size())) {
+                    bench.comm.GetReceivedData().data.size() != kBlockAnswerOverhead + bytes.size()) {
                     return false;
                 }
-                bench.comm.GetReceivedData(nullptr, 0);
             }
             return true;
         });
