@@ -40,12 +40,19 @@ class IUiServices {
     virtual bool LaunchDocument(const std::string& path) = 0;
 };
 
-// The services in force; a Qt implementation unless a test installed its own.
+// The services in force: the installed ones (the program installs its Qt implementation, a test its
+// double); with none installed, every message goes to stderr under the caption, every question is
+// declined and no dialog opens.
 IUiServices& Ui();
-// Installs services (not owned); nullptr restores the Qt implementation.
+// Installs services (not owned); nullptr restores the fallback.
 void SetUi(IUiServices* services);
-// The services a test installed, or nullptr.
+// The installed services, or nullptr.
 IUiServices* InstalledUi();
 // Caption of every message box (built-in text 57344, set by the application).
 void SetMessageCaption(const std::string& caption);
 const std::string& MessageCaption();
+
+// The answer of a box that is not shown: the button that declines (Ok, Cancel or No).
+MsgAnswer DecliningAnswer(MsgButtons buttons);
+// A message text without its Windows line ends.
+std::string PlainLines(std::string text);

@@ -8,6 +8,7 @@
 #include <iostream>
 
 int main(int argc, char* argv[]) {
+    SetUi(&QtUi());
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QtUi().ShowPendingMessages();

@@ -94,9 +94,19 @@ TEST_F(ScriptedUi, InstallsItselfForAScopeAndRestoresWhatWasThere) {
         Ui().MessageBox("to outer");
     }
     EXPECT_EQ(InstalledUi(), nullptr);
-    EXPECT_EQ(&Ui(), &QtUi());
     EXPECT_EQ(inner.MessageTexts(), std::vector<std::string>{"to inner"});
     EXPECT_EQ(outer.MessageTexts(), std::vector<std::string>{"to outer"});
+}
+
+TEST_F(CaptionFixture, WithNothingInstalledMessagesGoToStderrAndQuestionsAreDeclined) {
+    ASSERT_EQ(InstalledUi(), nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Ui().MessageBox("Save?\r\nNow", MsgButtons::YesNo), MsgAnswer::No);
+    EXPECT_EQ(Ui().MessageBox("Retry?", MsgButtons::RetryCancel), MsgAnswer::Cancel);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MOR_COM: Save?\nNow\nMOR_COM: Retry?\n");
+    EXPECT_EQ(Ui().OpenFileName({}), std::nullopt);
+    EXPECT_EQ(Ui().PrintDialog(), nullptr);
+    EXPECT_FALSE(Ui().LaunchDocument("/docs/1MORSP.PDF"));
 }
 
 TEST_F(QtUiWithoutWidgets, KeepsMessagesAndDeclinesQuestions) {

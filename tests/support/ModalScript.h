@@ -1,5 +1,7 @@
 #pragma once
 // Driving modal dialogs from inside their loops, for the widget test programs.
+#include "ProcessUntil.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -45,17 +47,4 @@ template <class T> void OnNextDialog(std::function<void(T&)> script) {
 
 template <class Control> Control* Find(QWidget* dialog, int id) {
     return dialog->findChild<Control*>(QString::number(id));
-}
-
-// Processes events until done holds or the generous limit has passed; true when done.
-inline bool ProcessUntil(const std::function<bool()>& done,
-                         std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }

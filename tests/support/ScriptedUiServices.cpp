@@ -1,5 +1,7 @@
 #include "ScriptedUiServices.h"
 
+// The complete type only: a printer is deleted through its virtual destructor, made in
+// ScriptedPdfPrinter.cpp, so programs without printing need no PrintSupport.
 #include <QPrinter>
 
 namespace {
@@ -51,11 +53,6 @@ void ScriptedUiServices::QueueSaveFileName(std::optional<std::string> path) {
 void ScriptedUiServices::SetPrinterSetupResult(bool accepted) {
     std::lock_guard lock(m_mutex);
     m_printerSetupResult = accepted;
-}
-
-void ScriptedUiServices::SetPrintToPdf(std::optional<std::string> path) {
-    std::lock_guard lock(m_mutex);
-    m_pdfPath = std::move(path);
 }
 
 void ScriptedUiServices::SetLaunchResult(bool started) {
@@ -148,13 +145,10 @@ bool ScriptedUiServices::PrinterSetup() {
 std::unique_ptr<QPrinter> ScriptedUiServices::PrintDialog() {
     std::lock_guard lock(m_mutex);
     m_calls.emplace_back("PrintDialog");
-    if (!m_pdfPath) {
+    if (!m_printer) {
         return nullptr;
     }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(*m_pdfPath));
-    return printer;
+    return m_printer();
 }
 
 void ScriptedUiServices::Beep() {

@@ -4,6 +4,7 @@
 #include "UiServices.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +28,7 @@ class ScriptedUiServices : public IUiServices {
     // Printer set-up is accepted unless set otherwise.
     void SetPrinterSetupResult(bool accepted);
     // The print dialog gives a PDF printer writing to `path`; nullopt (the start) cancels it.
+    // Defined in the support library with printing (test_support_print).
     void SetPrintToPdf(std::optional<std::string> path);
     // Document launches succeed unless set otherwise.
     void SetLaunchResult(bool started);
@@ -62,7 +64,7 @@ class ScriptedUiServices : public IUiServices {
     std::deque<std::optional<std::string>> m_openNames;
     std::deque<std::optional<std::string>> m_saveNames;
     bool m_printerSetupResult = true;
-    std::optional<std::string> m_pdfPath;
+    std::function<std::unique_ptr<QPrinter>()> m_printer;
     bool m_launchResult = true;
 
     std::vector<MessageBoxCall> m_messageBoxes;

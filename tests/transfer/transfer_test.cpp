@@ -10,7 +10,7 @@
 #include "Globals.h"
 #include "MessageRecorder.h"
 #include "Messages.h"
-#include "ModalScript.h"
+#include "ProcessUntil.h"
 #include "ParamDatabase.h"
 #include "ScriptedUiServices.h"
 #include "SimulatorOnCom1.h"

@@ -32,26 +32,6 @@ QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Message texts carry Windows line ends.
-std::string PlainLines(std::string text) {
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-        text.erase(at, 1);
-    }
-    return text;
-}
-
-MsgAnswer DecliningAnswer(MsgButtons buttons) {
-    switch (buttons) {
-    case MsgButtons::Ok:
-        return MsgAnswer::Ok;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoDefaultNo:
-        return MsgAnswer::No;
-    default:
-        return MsgAnswer::Cancel;
-    }
-}
-
 QMessageBox::StandardButtons ToQt(MsgButtons buttons) {
     switch (buttons) {
     case MsgButtons::Ok:
