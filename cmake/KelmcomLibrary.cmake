@@ -15,9 +15,10 @@ function(kelmcom_library name)
 endfunction()
 
 # One GoogleTest program per folder of tests/: every .cpp in it. WIDGETS gives it an application
-# object on the offscreen platform, EVENTLOOP a core application without widgets, instead of the
-# plain test main. REAL_TIME names the tests (Suite.Name) whose subject is the line timing: they run
-# alone (RUN_SERIAL) and carry the label real-time.
+# object on the offscreen platform with one 1024 x 768 screen, EVENTLOOP a core application without
+# widgets, instead of the plain test main. REAL_TIME names the tests (Suite.Name) whose subject is the
+# line timing: they run alone (RUN_SERIAL) and carry the label real-time.
+set(KELMCOM_TEST_PLATFORM "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/screen-1024x768.json")
 function(kelmcom_test name)
   cmake_parse_arguments(ARG "WIDGETS;EVENTLOOP" "" "DEPS;DEFINES;REAL_TIME" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -32,6 +33,7 @@ function(kelmcom_test name)
     find_package(Qt6 REQUIRED COMPONENTS Test)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
     target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Test)
+    target_compile_definitions(${name} PRIVATE KELMCOM_TEST_PLATFORM="${KELMCOM_TEST_PLATFORM}")
     if(ARG_WIDGETS)
       target_link_libraries(${name} PRIVATE Qt6::Widgets test_support_print)
       target_compile_definitions(${name} PRIVATE KELMCOM_TEST_WIDGETS)
@@ -41,10 +43,10 @@ function(kelmcom_test name)
   endif()
   list(JOIN ARG_REAL_TIME ":" realTime)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${realTime}"
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=${KELMCOM_TEST_PLATFORM};LC_ALL=C.UTF-8")
   if(ARG_REAL_TIME)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${realTime}"
       PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS real-time
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+                 ENVIRONMENT "QT_QPA_PLATFORM=${KELMCOM_TEST_PLATFORM};LC_ALL=C.UTF-8")
   endif()
 endfunction()

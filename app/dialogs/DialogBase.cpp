@@ -4,8 +4,12 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTextCursor>
+
+#include <algorithm>
 
 int CDialogBase::exec() {
     if (!OnInitDialog()) {
@@ -13,6 +17,23 @@ int CDialogBase::exec() {
         return Rejected;
     }
     return QDialog::exec();
+}
+
+void CDialogBase::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // A resize the window system reports (the user dragging an edge) comes spontaneous, the
+    // program's own do not.
+    if (isVisible() && !event->spontaneous() && screen() != nullptr) {
+        move(FrameTopLeftWithin(frameGeometry(), screen()->availableGeometry()));
+    }
+}
+
+QPoint FrameTopLeftWithin(const QRect& frame, const QRect& area) {
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {within(frame.x(), frame.width(), area.x(), area.width()),
+            within(frame.y(), frame.height(), area.y(), area.height())};
 }
 
 bool IgnoreEscapeAndEnter(QKeyEvent* event) {

@@ -1,7 +1,10 @@
 #pragma once
-// What the small modal dialogs share: OnInitDialog runs before the modal loop and may end the
-// dialog at once; every control carries its number as objectName.
+// What the modal dialogs share: OnInitDialog runs before the modal loop and may end the dialog at
+// once; a dialog that grows while it shows stays on its screen; every control carries its number as
+// objectName.
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
 
 #include <functional>
 
@@ -9,6 +12,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
+class QResizeEvent;
 
 inline constexpr int kButtonOk = 1;
 inline constexpr int kButtonCancel = 2;
@@ -24,7 +28,14 @@ class CDialogBase : public QDialog {
   protected:
     // False ends the dialog with Rejected before it shows.
     virtual bool OnInitDialog() = 0;
+    // The program's own resizes (a grown layout, an enlarged view) move the window back onto its
+    // screen; the user's resizes stay as they are.
+    void resizeEvent(QResizeEvent* event) override;
 };
+
+// Where a window frame goes so that it lies within `area`, moved no further than needed; a frame
+// wider or higher than the area starts at the area's left or top edge.
+QPoint FrameTopLeftWithin(const QRect& frame, const QRect& area);
 
 // A control of the dialog named by its number.
 template <class Control> Control* NewControl(QWidget* parent, int id) {

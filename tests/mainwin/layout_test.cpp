@@ -1,6 +1,6 @@
 // Every window the main window opens, and the windows these open, in both families, with the font in
-// use: each fits a 1024 x 768 screen, no control's text is cut and no two controls overlap (a group
-// box may hold others).
+// use: each lies within the 1024 x 768 screen, also once it has grown, no control's text is cut and
+// no two controls overlap (a group box may hold others).
 #include "Commands.h"
 #include "CommunicationClass.h"
 #include "Conversion.h"
@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -277,10 +278,12 @@ bool Encloses(const QWidget* outer, const QRect& outerRect, const QRect& inner) 
 
 QStringList LayoutProblems(QWidget* window) {
     QStringList problems;
-    if (const QSize size = window->frameGeometry().size();
-        size.width() > kScreen.width() || size.height() > kScreen.height()) {
+    const QRect frame = window->frameGeometry();
+    if (frame.width() > kScreen.width() || frame.height() > kScreen.height()) {
         problems
-            << QString("the window is %1 x %2, more than the screen").arg(size.width()).arg(size.height());
+            << QString("the window is %1 x %2, more than the screen").arg(frame.width()).arg(frame.height());
+    } else if (const QRect screen = window->screen()->availableGeometry(); !screen.contains(frame)) {
+        problems << QString("the window at %1, %2 runs off the screen").arg(frame.x()).arg(frame.y());
     }
     std::vector<QWidget*> controls;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
@@ -356,10 +359,12 @@ bool ProgressMoves(QDialog& dialog) {
     return bar != nullptr && bar->value() > bar->minimum();
 }
 
+// The sheet reads the error memory again and grows once it shows the entries.
 void ShowDetailView(QDialog& dialog) {
     auto* detail = dialog.findChild<QPushButton*>("1928");
     ASSERT_NE(detail, nullptr) << "no detail button";
     detail->click();
+    EXPECT_TRUE(ProcessEventsUntil([&dialog] { return HasTabs(dialog); })) << "the detail view shows no data";
 }
 
 Step Click(int id) {
@@ -462,6 +467,7 @@ class LayoutTest : public MainWindowTest {
     void CheckWindows(sim::Family family, const std::vector<WindowCase>& cases) {
         StartController(family);
         g_DeviceFamily = family == sim::Family::Kelm ? kFamilyKelm : kFamilyMor;
+        ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(), kScreen);
         RunMainWindow([&](CDiagnosisDlg& window) {
             EXPECT_TRUE(window.width() <= kScreen.width() && window.height() <= kScreen.height())
                 << window.width() << " x " << window.height();

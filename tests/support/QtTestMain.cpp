@@ -1,5 +1,6 @@
 // Test programs with widgets, timers or posted messages need an application object. Widget tests
-// run on the offscreen platform; event-loop-only tests get no widgets, so no window can block them.
+// run on the offscreen platform with one 1024 x 768 screen; event-loop-only tests get no widgets, so
+// no window can block them.
 // Numbers ignore the locale as in the program.
 #ifdef KELMCOM_TEST_WIDGETS
 #include <QApplication>
@@ -16,7 +17,7 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", KELMCOM_TEST_PLATFORM);
     }
     TestApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
