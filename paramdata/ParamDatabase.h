@@ -168,10 +168,10 @@ class CParamDatabase {
     // The short form of the curves 198 and 216: their last answer carried one value less.
     BOOL shortCurve198_ = FALSE;
     BOOL shortCurve216_ = FALSE;
-    BOOL imageRead_ = FALSE;
     WORD imageSum_ = 0;
     WORD imageSumWithoutAngles_ = 0;
-    WORD angleWords_[6] = {};
+    // The last KELM image read, at least up to the angle words; empty before a read.
+    std::vector<BYTE> lastImage_;
     LocalClock fileClock_;
     std::set<int> filledBlocks_;
 };

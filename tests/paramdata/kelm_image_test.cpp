@@ -65,9 +65,18 @@ TEST_F(KelmImage, GoldenBytesOfTheDemoSet) {
     EXPECT_EQ(Bytes(demoImage.begin(), demoImage.begin() + head.size()), head)
         << "300, 1500, the six angle words, then 90 and 1.00 as one byte each";
     ASSERT_TRUE(Unpack(demoImage));
-    const Bytes packed = Pack();
-    ASSERT_EQ(packed.size(), 103u) << "94 parameters, 1 to 8 and 67 of two bytes";
-    EXPECT_EQ(packed, Bytes(demoImage.begin(), demoImage.begin() + 103));
+    EXPECT_EQ(Pack(), demoImage);
+}
+
+TEST_F(KelmImage, BytesPastTheParametersGoBackAsRead) {
+    Bytes image = demoImage;
+    std::fill(image.begin() + 103, image.end(), 0xA5); // past the 94 parameters of version 270
+    for (const WORD version : {253, 270}) {
+        SCOPED_TRACE(version);
+        g_KelmVersion = version;
+        ASSERT_TRUE(Unpack(image));
+        EXPECT_EQ(Pack(), image) << "version 253 packs 100 bytes, 270 packs 103";
+    }
 }
 
 TEST_F(KelmImage, SumsAndAngleWords) {
@@ -111,8 +120,15 @@ TEST_F(KelmImage, ParameterCountsByControllerVersion) {
         if (c.read < 94) {
             EXPECT_EQ(Number(c.read + 1), maximum(c.read + 1)) << "not read";
         }
-        const int expected = 16 + (c.written - 8) + (c.written >= 67 ? 1 : 0);
-        EXPECT_EQ(static_cast<int>(Pack().size()), expected);
+        for (int key = 9; key <= 94; ++key) {
+            SetNumber(key, maximum(key));
+        }
+        const int written = 16 + (c.written - 8) + (c.written >= 67 ? 1 : 0);
+        const Bytes packed = Pack();
+        ASSERT_EQ(packed.size(), 130u);
+        EXPECT_NE(packed[written - 1], 0) << "the last parameter written";
+        EXPECT_TRUE(std::all_of(packed.begin() + written, packed.end(), [](BYTE b) { return b == 0; }))
+            << "the image read past it";
     }
 }
 
@@ -156,7 +172,7 @@ TEST(KelmImageTypes, SixteenAndSeventeenPackLikeOneAndFour) {
     g_KelmVersion = 270;
     const Bytes image = ReadSimulatorData().image;
     ASSERT_TRUE(Unpack(image));
-    EXPECT_EQ(Pack(), Bytes(image.begin(), image.begin() + 103));
+    EXPECT_EQ(Pack(), image);
 }
 
 TEST(KelmImageTypes, SignedAngleWordsGoBackAsTheyCame) {
@@ -171,7 +187,7 @@ TEST(KelmImageTypes, SignedAngleWordsGoBackAsTheyCame) {
         SCOPED_TRACE(included ? "angle values included" : "angle words of the image");
         g_IncludeAngleInit = included;
         const Bytes packed = Pack();
-        ASSERT_EQ(packed.size(), 103u);
+        ASSERT_EQ(packed.size(), 130u);
         EXPECT_EQ(Bytes(packed.begin() + 4, packed.begin() + 16), angles);
     }
     g_IncludeAngleInit = FALSE;
@@ -183,7 +199,7 @@ TEST(KelmImageTypes, TypeThePackerCannotWriteIsToldAndLeftOut) {
     const Bytes image = ReadSimulatorData().image;
     ASSERT_TRUE(Unpack(image)) << "the reader passes over it";
     std::vector<std::string> messages;
-    EXPECT_EQ(Pack(&messages), Bytes(image.begin(), image.begin() + 102)) << "the other 93 parameters";
+    EXPECT_EQ(Pack(&messages), image) << "the other 93 parameters, and the image past them";
     EXPECT_EQ(messages, std::vector<std::string>{"Datatype not supported yet!"});
     EXPECT_TRUE(TestUi().MessageTexts().empty()) << "the caller shows it";
 }
@@ -203,7 +219,7 @@ TEST(KelmImageTypes, ImageLongerThanTheWriteFramesCarryIsRefused) {
     Bytes buffer(256, 0);
     int length = 0;
     EXPECT_TRUE(g_ParamDatabase.PackKelmParameters(buffer.data(), 256, &length, &messages));
-    EXPECT_EQ(length, 128) << "91 parameters fit";
+    EXPECT_EQ(length, 130) << "91 parameters fit, the image read fills the frames";
     EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(buffer.data(), 127, &length, &messages)) << "a smaller buffer";
 }
 

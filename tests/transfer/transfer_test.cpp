@@ -144,9 +144,6 @@ class TransferTest : public testing::TestWithParam<Case> {
             int length = 0;
             std::vector<std::string> messages;
             ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages));
-            m_packed.assign(image, image + length);
-            m_packed.resize(m_sim->KelmImage().size(),
-                            0); // the frames carry the image's bytes, zero past its end
             m_transfer.WriteKelmImage(image, length, finished);
             break;
         }
@@ -175,7 +172,6 @@ class TransferTest : public testing::TestWithParam<Case> {
     ControllerTransfer m_transfer;
     std::vector<TransferResult> m_results;
     std::vector<int> m_written;
-    sim::Bytes m_packed; // the image a write sent
 };
 
 TEST_P(TransferTest, EndsOnceStoresOnlyTheAnswerAskedForAndLeavesTheControllerAsItWas) {
@@ -233,8 +229,10 @@ TEST_P(TransferTest, EndsOnceStoresOnlyTheAnswerAskedForAndLeavesTheControllerAs
         break;
     }
     case Operation::WriteImage:
-        if (c.result) { // a line lost in the middle leaves the frames written so far
-            EXPECT_EQ(m_sim->KelmImage(), done ? m_packed : Altered(image));
+        // The image read goes back unchanged, byte for byte; a line lost in the middle leaves the
+        // frames written so far.
+        if (c.result) {
+            EXPECT_EQ(m_sim->KelmImage(), done ? image : Altered(image));
         }
         break;
     }
