@@ -8,6 +8,7 @@
 #include "KelmParamList.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
+#include "ParamFileCalls.h"
 #include "PrintOutput.h"
 #include "PrintTarget.h"
 #include "TextServer.h"
@@ -286,8 +287,12 @@ void CKelmParameterDlg::OnSaveParameterFile() {
     }
     const BOOL scramble = Ui().MessageBox(g_pTextServer->LoadText(kEncodeText), MsgButtons::YesNoDefaultNo,
                                           MsgIcon::Question) == MsgAnswer::Yes;
-    const WaitCursor wait;
-    g_ParamDatabase.SaveParameterFile(*path, scramble);
+    std::optional<ParameterFileMessage> message;
+    {
+        const WaitCursor wait;
+        g_ParamDatabase.SaveParameterFile(*path, scramble, CurrentParameterFileOptions(), &message);
+    }
+    ShowParameterFileMessage(message);
 }
 
 void CKelmParameterDlg::OnLoadParameterFile() {
@@ -296,10 +301,12 @@ void CKelmParameterDlg::OnLoadParameterFile() {
         return;
     }
     BOOL loaded = FALSE;
+    std::optional<ParameterFileMessage> message;
     {
         const WaitCursor wait;
-        loaded = g_ParamDatabase.LoadParameterFile(*path);
+        loaded = g_ParamDatabase.LoadParameterFile(*path, g_DeviceFamily, &message);
     }
+    ShowParameterFileMessage(message);
     if (loaded) {
         FillList();
     } else {
