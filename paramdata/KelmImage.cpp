@@ -63,8 +63,9 @@ WORD CParamDatabase::GetAngleWord(int index) const {
     return static_cast<WORD>((lastImage_[at] << 8) | lastImage_[at + 1]);
 }
 
-BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, PendingValues* pending) const {
-    const int count = KelmParametersRead(g_KelmVersion);
+BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, WORD version,
+                                     PendingValues* pending) const {
+    const int count = KelmParametersRead(version);
     int pos = 0;
     for (int key = 1; key <= count; ++key) {
         const DescriptionRec* description = descriptions_->Find(key);
@@ -90,7 +91,8 @@ BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, PendingValu
     return TRUE;
 }
 
-BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount) {
+BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount,
+                                          WORD version) {
     if (!descriptions_ || !frames || frameCount <= 0 || receivedLength < kFrameSize * frameCount) {
         return FALSE;
     }
@@ -100,7 +102,7 @@ BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength
         image.insert(image.end(), payload, payload + kFramePayloadBytes);
     }
     PendingValues pending;
-    if (!DecodeKelmImage(image, &pending)) {
+    if (!DecodeKelmImage(image, version, &pending)) {
         return FALSE;
     }
     StorePending(pending);
@@ -119,7 +121,8 @@ BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength
 }
 
 BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* length,
-                                        std::vector<std::string>* messages) const {
+                                        std::vector<std::string>* messages, WORD version,
+                                        BOOL includeAngles) const {
     if (!length) {
         return FALSE;
     }
@@ -129,7 +132,7 @@ BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* lengt
         return FALSE;
     }
     const int capacity = std::min(bufferSize, kImageCapacity);
-    const int count = CountFor(g_KelmVersion).written;
+    const int count = CountFor(version).written;
     int pos = 0;
     for (int key = 1; key <= count; ++key) {
         const DescriptionRec* description = descriptions_->Find(key);
@@ -147,7 +150,7 @@ BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* lengt
         }
         const int angle = key - kFirstAngleKey;
         std::optional<std::int64_t> raw;
-        if (type.bytes == 2 && !g_IncludeAngleInit && angle >= 0 && angle < kAngleWords) {
+        if (type.bytes == 2 && !includeAngles && angle >= 0 && angle < kAngleWords) {
             // The word goes back as it came, read with the parameter's sign.
             const WORD word = GetAngleWord(angle);
             raw = type.isSigned ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};

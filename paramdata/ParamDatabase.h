@@ -102,13 +102,16 @@ class CParamDatabase {
     BOOL PackParameterBlock(const DescriptionRec* block, BYTE* buffer, int bufferSize, int* pos) const;
 
     // KELM parameter image: frames as collected (answer frame i at offset 11 i), receivedLength
-    // bytes of them; the image is bytes 5 to 9 of the first frameCount frames.
-    BOOL UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount);
-    // Builds the image of the parameters the controller version takes. A parameter of a type the
-    // image has no bytes for is left out and its message added to messages; so is the message of an
-    // image that would not fit. FALSE before an image was read, when a row is missing, a value does
-    // not fit or the image would not fit.
-    BOOL PackKelmParameters(BYTE* buffer, int bufferSize, int* length, std::vector<std::string>* messages) const;
+    // bytes of them; the image is bytes 5 to 9 of the first frameCount frames, holding the
+    // parameters of the controller version.
+    BOOL UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount, WORD version);
+    // Builds the image of the parameters the controller version takes; the angle parameters are
+    // the current values with includeAngles, else the angle words of the last image. A parameter of
+    // a type the image has no bytes for is left out and its message added to messages; so is the
+    // message of an image that would not fit. FALSE before an image was read, when a row is
+    // missing, a value does not fit or the image would not fit.
+    BOOL PackKelmParameters(BYTE* buffer, int bufferSize, int* length, std::vector<std::string>* messages,
+                            WORD version, BOOL includeAngles) const;
     WORD GetImageSum() const { return imageSum_; }
     WORD GetImageSumWithoutAngles() const { return imageSumWithoutAngles_; }
     // Angle word 0..5 of the last image read (image bytes 4 + 2 index, high byte first).
@@ -138,14 +141,15 @@ class CParamDatabase {
     BOOL PackMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
     BOOL PackNumber(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
     BOOL PackCurveMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
-    BOOL DecodeKelmImage(const std::vector<BYTE>& image, PendingValues* pending) const;
+    BOOL DecodeKelmImage(const std::vector<BYTE>& image, WORD version, PendingValues* pending) const;
     // The parameter file text, or the id of the text that says why there is none.
     BOOL BuildParameterFileText(const ParameterFileOptions& options, std::string* text, int* errorText,
                                 const FileProgress& progress) const;
     BOOL AppendParameterLine(const DescriptionRec& description, std::size_t position, bool mor,
                              std::string* text) const;
-    BOOL ParseParameterFile(const std::string& text, std::size_t fileLength, bool kelm, PendingValues* pending,
-                            ParameterFileRefusal* refusal, const FileProgress& progress) const;
+    BOOL ParseParameterFile(const std::string& text, std::size_t fileLength, bool kelm,
+                            PendingValues* pending, ParameterFileRefusal* refusal,
+                            const FileProgress& progress) const;
     BOOL ParseParameterLine(std::string_view line, BOOL oldKeys, bool kelm, PendingValues* pending,
                             ParameterFileRefusal* refusal) const;
     BOOL ParseNumberLine(const DescriptionRec& description, std::string_view rest, bool kelm,

@@ -241,7 +241,8 @@ void CKelmParameterDlg::OnWriteToController() {
     BYTE image[kPackBufferSize] = {};
     int length = 0;
     std::vector<std::string> messages;
-    const BOOL packed = g_ParamDatabase.PackKelmParameters(image, kPackBufferSize, &length, &messages);
+    const BOOL packed = g_ParamDatabase.PackKelmParameters(image, kPackBufferSize, &length, &messages,
+                                                           g_KelmVersion, g_IncludeAngleInit);
     for (const std::string& message : messages) {
         Ui().MessageBox(message, MsgButtons::Ok, MsgIcon::Error);
     }

@@ -20,15 +20,16 @@ constexpr int kFrames = 26;
 
 BOOL Unpack(const Bytes& image) {
     const Bytes frames = KelmReadFrames(image);
-    return g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), kFrames);
+    return g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), kFrames,
+                                                g_KelmVersion);
 }
 
 Bytes Pack(std::vector<std::string>* messages = nullptr) {
     Bytes buffer(256, 0);
     int length = -1;
     std::vector<std::string> shown;
-    const BOOL packed =
-        g_ParamDatabase.PackKelmParameters(buffer.data(), static_cast<int>(buffer.size()), &length, &shown);
+    const BOOL packed = g_ParamDatabase.PackKelmParameters(
+        buffer.data(), static_cast<int>(buffer.size()), &length, &shown, g_KelmVersion, g_IncludeAngleInit);
     if (messages) {
         *messages = shown;
     }
@@ -157,11 +158,13 @@ TEST_F(KelmImage, ValueThatDoesNotFitIsRefused) {
 TEST_F(KelmImage, TooFewBytesReceivedChangesNothing) {
     SetNumber(1, 7);
     const Bytes frames = KelmReadFrames(demoImage);
-    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 11 * kFrames - 1, kFrames));
+    EXPECT_FALSE(
+        g_ParamDatabase.UnpackKelmParameters(frames.data(), 11 * kFrames - 1, kFrames, g_KelmVersion));
     EXPECT_EQ(Number(1), 7);
     EXPECT_EQ(g_ParamDatabase.GetImageSum(), 0);
     EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
-    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 20))
+    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 20,
+                                                      g_KelmVersion))
         << "20 frames hold 100 bytes, fewer than 94 parameters need";
     EXPECT_EQ(Number(1), 7);
 }
@@ -176,7 +179,8 @@ TEST(KelmImageTypes, SixteenAndSeventeenPackLikeOneAndFour) {
 }
 
 TEST(KelmImageTypes, SignedAngleWordsGoBackAsTheyCame) {
-    DemoCopy copy(kFamilyKelm, {"UPDATE Param_Description_KELM SET P_DataType = 3 WHERE P_Key BETWEEN 3 AND 8"});
+    DemoCopy copy(kFamilyKelm,
+                  {"UPDATE Param_Description_KELM SET P_DataType = 3 WHERE P_Key BETWEEN 3 AND 8"});
     g_KelmVersion = 270;
     Bytes image = ReadSimulatorData().image;
     const Bytes angles = {0x80, 0x00, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 0xC0, 0x01, 0x01, 0x2C};
@@ -210,17 +214,21 @@ TEST(KelmImageTypes, ImageLongerThanTheWriteFramesCarryIsRefused) {
                   {"UPDATE Param_Description_KELM SET P_DataType = 4 WHERE P_Key BETWEEN 9 AND 36"});
     g_KelmVersion = 270;
     const Bytes frames = KelmReadFrames(Bytes(135, 0));
-    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames)) << "26 frames hold 130";
-    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames + 1));
+    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames, g_KelmVersion))
+        << "26 frames hold 130";
+    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames + 1, g_KelmVersion));
     std::vector<std::string> messages;
     EXPECT_TRUE(Pack(&messages).empty());
     EXPECT_EQ(messages, std::vector<std::string>{"Transferfield to small! Unable to send Parameters"});
     g_KelmVersion = 253;
     Bytes buffer(256, 0);
     int length = 0;
-    EXPECT_TRUE(g_ParamDatabase.PackKelmParameters(buffer.data(), 256, &length, &messages));
+    EXPECT_TRUE(g_ParamDatabase.PackKelmParameters(buffer.data(), 256, &length, &messages, g_KelmVersion,
+                                                   g_IncludeAngleInit));
     EXPECT_EQ(length, 130) << "91 parameters fit, the image read fills the frames";
-    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(buffer.data(), 127, &length, &messages)) << "a smaller buffer";
+    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(buffer.data(), 127, &length, &messages, g_KelmVersion,
+                                                    g_IncludeAngleInit))
+        << "a smaller buffer";
 }
 
 } // namespace

@@ -143,7 +143,8 @@ class TransferTest : public testing::TestWithParam<Case> {
             BYTE image[256] = {};
             int length = 0;
             std::vector<std::string> messages;
-            ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages));
+            ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages, g_KelmVersion,
+                                                           g_IncludeAngleInit));
             m_transfer.WriteKelmImage(image, length, finished);
             break;
         }
@@ -224,7 +225,9 @@ TEST_P(TransferTest, EndsOnceStoresOnlyTheAnswerAskedForAndLeavesTheControllerAs
         BYTE packed[256] = {};
         int length = 0;
         std::vector<std::string> messages;
-        EXPECT_EQ(g_ParamDatabase.PackKelmParameters(packed, 256, &length, &messages), done ? TRUE : FALSE)
+        EXPECT_EQ(g_ParamDatabase.PackKelmParameters(packed, 256, &length, &messages, g_KelmVersion,
+                                                     g_IncludeAngleInit),
+                  done ? TRUE : FALSE)
             << "only a whole image counts as read";
         break;
     }
