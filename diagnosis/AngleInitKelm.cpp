@@ -167,21 +167,19 @@ void CAngleInitKelmDlg::OnStore() {
     m_transfer.WriteKelmImage(image, length, [this](TransferResult result) { OnParametersWritten(result); });
 }
 
-// The image carries the angle values for this write only; the setting is the user's again after it.
+// The image carries the angle values, whatever the user's setting for other writes.
 const char* CAngleInitKelmDlg::PackCalibration(BYTE* image, int* length) {
-    const BOOL includeAngles = g_IncludeAngleInit;
-    g_IncludeAngleInit = TRUE;
     const char* failure = nullptr;
     std::vector<std::string> messages;
     if (!SetCalibrationParameters()) {
         failure = kTextModifyFailed;
-    } else if (!g_ParamDatabase.PackKelmParameters(image, kImageBufferSize, length, &messages)) {
+    } else if (!g_ParamDatabase.PackKelmParameters(image, kImageBufferSize, length, &messages, g_KelmVersion,
+                                                   TRUE)) {
         failure = kTextPackFailed;
     }
     for (const std::string& message : messages) {
         Ui().MessageBox(message, MsgButtons::Ok, MsgIcon::Error);
     }
-    g_IncludeAngleInit = includeAngles;
     return failure;
 }
 

@@ -56,11 +56,16 @@ int KelmParametersWritten(WORD version) {
 }
 
 WORD CParamDatabase::GetAngleWord(int index) const {
-    return index >= 0 && index < kAngleWords ? angleWords_[index] : 0;
+    if (index < 0 || index >= kAngleWords || lastImage_.empty()) {
+        return 0;
+    }
+    const int at = kFirstAngleByte + 2 * index;
+    return static_cast<WORD>((lastImage_[at] << 8) | lastImage_[at + 1]);
 }
 
-BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, PendingValues* pending) const {
-    const int count = KelmParametersRead(g_KelmVersion);
+BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, WORD version,
+                                     PendingValues* pending) const {
+    const int count = KelmParametersRead(version);
     int pos = 0;
     for (int key = 1; key <= count; ++key) {
         const DescriptionRec* description = descriptions_->Find(key);
@@ -86,7 +91,8 @@ BOOL CParamDatabase::DecodeKelmImage(const std::vector<BYTE>& image, PendingValu
     return TRUE;
 }
 
-BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount) {
+BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount,
+                                          WORD version) {
     if (!descriptions_ || !frames || frameCount <= 0 || receivedLength < kFrameSize * frameCount) {
         return FALSE;
     }
@@ -96,7 +102,7 @@ BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength
         image.insert(image.end(), payload, payload + kFramePayloadBytes);
     }
     PendingValues pending;
-    if (!DecodeKelmImage(image, &pending)) {
+    if (!DecodeKelmImage(image, version, &pending)) {
         return FALSE;
     }
     StorePending(pending);
@@ -109,27 +115,24 @@ BOOL CParamDatabase::UnpackKelmParameters(const BYTE* frames, int receivedLength
         }
     }
     image.resize(std::max<std::size_t>(image.size(), kFirstAngleByte + 2 * kAngleWords), 0);
-    for (int i = 0; i < kAngleWords; ++i) {
-        angleWords_[i] =
-            static_cast<WORD>((image[kFirstAngleByte + 2 * i] << 8) | image[kFirstAngleByte + 2 * i + 1]);
-    }
-    imageRead_ = TRUE;
+    lastImage_ = std::move(image);
     SetParametersRead(TRUE);
     return TRUE;
 }
 
 BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* length,
-                                        std::vector<std::string>* messages) const {
+                                        std::vector<std::string>* messages, WORD version,
+                                        BOOL includeAngles) const {
     if (!length) {
         return FALSE;
     }
     *length = 0;
-    // Without an image read there are no angle words to give back.
-    if (!descriptions_ || !buffer || !imageRead_) {
+    // Without an image read there are no angle words and no bytes past the parameters to give back.
+    if (!descriptions_ || !buffer || lastImage_.empty()) {
         return FALSE;
     }
     const int capacity = std::min(bufferSize, kImageCapacity);
-    const int count = CountFor(g_KelmVersion).written;
+    const int count = CountFor(version).written;
     int pos = 0;
     for (int key = 1; key <= count; ++key) {
         const DescriptionRec* description = descriptions_->Find(key);
@@ -147,9 +150,9 @@ BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* lengt
         }
         const int angle = key - kFirstAngleKey;
         std::optional<std::int64_t> raw;
-        if (type.bytes == 2 && !g_IncludeAngleInit && angle >= 0 && angle < kAngleWords) {
+        if (type.bytes == 2 && !includeAngles && angle >= 0 && angle < kAngleWords) {
             // The word goes back as it came, read with the parameter's sign.
-            const WORD word = angleWords_[angle];
+            const WORD word = GetAngleWord(angle);
             raw = type.isSigned ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
         } else {
             NumValueRec number;
@@ -165,6 +168,12 @@ BOOL CParamDatabase::PackKelmParameters(BYTE* buffer, int bufferSize, int* lengt
         }
         WriteWireNumber(buffer + pos, *raw, type, true);
         pos += type.bytes;
+    }
+    // The bytes past the parameters this version knows go back as the controller sent them.
+    const int end = std::min(capacity, static_cast<int>(lastImage_.size()));
+    if (end > pos) {
+        std::copy(lastImage_.begin() + pos, lastImage_.begin() + end, buffer + pos);
+        pos = end;
     }
     *length = pos;
     return TRUE;

@@ -72,10 +72,9 @@ void CParamDatabase::CloseTables() {
     parametersRead_ = FALSE;
     shortCurve198_ = FALSE;
     shortCurve216_ = FALSE;
-    imageRead_ = FALSE;
     imageSum_ = 0;
     imageSumWithoutAngles_ = 0;
-    std::fill(std::begin(angleWords_), std::end(angleWords_), WORD{0});
+    lastImage_.clear();
     filledBlocks_.clear();
 }
 

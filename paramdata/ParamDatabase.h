@@ -1,12 +1,14 @@
 #pragma once
 // The controller's parameter set in memory: typed access to every parameter by its key, changed
 // flags by transfer block, the bookkeeping of a block-by-block MOR read, and curves and maps.
+#include "ParamFile.h"
 #include "ParamRecordsets.h"
 
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,7 +20,6 @@ inline constexpr char kParamDataSource[] = "MOR_2X";
 // Values decoded from a block, an image or a file, stored only once every one of them decoded.
 struct PendingValues;
 // Why a parameter file was refused.
-struct ParameterFileRefusal;
 
 // Told the percentage done while a parameter file is saved or loaded; 100 closes the display.
 // The windows pass CProgressDlg::PostPosition.
@@ -101,22 +102,27 @@ class CParamDatabase {
     BOOL PackParameterBlock(const DescriptionRec* block, BYTE* buffer, int bufferSize, int* pos) const;
 
     // KELM parameter image: frames as collected (answer frame i at offset 11 i), receivedLength
-    // bytes of them; the image is bytes 5 to 9 of the first frameCount frames.
-    BOOL UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount);
-    // Builds the image of the parameters the controller version takes. A parameter of a type the
-    // image has no bytes for is left out and its message added to messages; so is the message of an
-    // image that would not fit. FALSE before an image was read, when a row is missing, a value does
-    // not fit or the image would not fit.
-    BOOL PackKelmParameters(BYTE* buffer, int bufferSize, int* length, std::vector<std::string>* messages) const;
+    // bytes of them; the image is bytes 5 to 9 of the first frameCount frames, holding the
+    // parameters of the controller version.
+    BOOL UnpackKelmParameters(const BYTE* frames, int receivedLength, std::int16_t frameCount, WORD version);
+    // Builds the image of the parameters the controller version takes; the angle parameters are
+    // the current values with includeAngles, else the angle words of the last image. A parameter of
+    // a type the image has no bytes for is left out and its message added to messages; so is the
+    // message of an image that would not fit. FALSE before an image was read, when a row is
+    // missing, a value does not fit or the image would not fit.
+    BOOL PackKelmParameters(BYTE* buffer, int bufferSize, int* length, std::vector<std::string>* messages,
+                            WORD version, BOOL includeAngles) const;
     WORD GetImageSum() const { return imageSum_; }
     WORD GetImageSumWithoutAngles() const { return imageSumWithoutAngles_; }
     // Angle word 0..5 of the last image read (image bytes 4 + 2 index, high byte first).
     WORD GetAngleWord(int index) const;
 
-    // Parameter files. Both show their own messages.
-    BOOL SaveParameterFile(const std::string& path, BOOL scramble, const FileProgress& progress = {});
+    // Parameter files. Both leave in *message what the user is to be told, if anything.
+    BOOL SaveParameterFile(const std::string& path, BOOL scramble, const ParameterFileOptions& options,
+                           std::optional<ParameterFileMessage>* message, const FileProgress& progress = {});
     // Checks the whole file before it stores anything: a refused file changes nothing.
-    BOOL LoadParameterFile(const std::string& path, const FileProgress& progress = {});
+    BOOL LoadParameterFile(const std::string& path, BYTE family, std::optional<ParameterFileMessage>* message,
+                           const FileProgress& progress = {});
     // The key of an old file without a hardware line; changes are traced.
     static int CorrectOldKey(int key);
     // The clock of the creation line (local time now unless set).
@@ -135,17 +141,19 @@ class CParamDatabase {
     BOOL PackMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
     BOOL PackNumber(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
     BOOL PackCurveMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
-    BOOL DecodeKelmImage(const std::vector<BYTE>& image, PendingValues* pending) const;
+    BOOL DecodeKelmImage(const std::vector<BYTE>& image, WORD version, PendingValues* pending) const;
     // The parameter file text, or the id of the text that says why there is none.
-    BOOL BuildParameterFileText(std::string* text, int* errorText, const FileProgress& progress) const;
-    BOOL AppendParameterLine(const DescriptionRec& description, std::size_t position,
+    BOOL BuildParameterFileText(const ParameterFileOptions& options, std::string* text, int* errorText,
+                                const FileProgress& progress) const;
+    BOOL AppendParameterLine(const DescriptionRec& description, std::size_t position, bool mor,
                              std::string* text) const;
-    BOOL ParseParameterFile(const std::string& text, std::size_t fileLength, PendingValues* pending,
-                            ParameterFileRefusal* refusal, const FileProgress& progress) const;
-    BOOL ParseParameterLine(std::string_view line, BOOL oldKeys, PendingValues* pending,
+    BOOL ParseParameterFile(const std::string& text, std::size_t fileLength, bool kelm,
+                            PendingValues* pending, ParameterFileRefusal* refusal,
+                            const FileProgress& progress) const;
+    BOOL ParseParameterLine(std::string_view line, BOOL oldKeys, bool kelm, PendingValues* pending,
                             ParameterFileRefusal* refusal) const;
-    BOOL ParseNumberLine(const DescriptionRec& description, std::string_view rest, PendingValues* pending,
-                         ParameterFileRefusal* refusal) const;
+    BOOL ParseNumberLine(const DescriptionRec& description, std::string_view rest, bool kelm,
+                         PendingValues* pending, ParameterFileRefusal* refusal) const;
     BOOL ParseCurveLine(const DescriptionRec& description, std::string_view rest, PendingValues* pending,
                         ParameterFileRefusal* refusal) const;
     BOOL ParseBitLine(const DescriptionRec& description, std::string_view line, PendingValues* pending,
@@ -168,10 +176,10 @@ class CParamDatabase {
     // The short form of the curves 198 and 216: their last answer carried one value less.
     BOOL shortCurve198_ = FALSE;
     BOOL shortCurve216_ = FALSE;
-    BOOL imageRead_ = FALSE;
     WORD imageSum_ = 0;
     WORD imageSumWithoutAngles_ = 0;
-    WORD angleWords_[6] = {};
+    // The last KELM image read, at least up to the angle words; empty before a read.
+    std::vector<BYTE> lastImage_;
     LocalClock fileClock_;
     std::set<int> filledBlocks_;
 };

@@ -11,7 +11,6 @@
 #include "PendingValues.h"
 #include "StringTable.h"
 #include "TextServer.h"
-#include "UiServices.h"
 #include "ValueRules.h"
 
 #include <algorithm>
@@ -45,17 +44,6 @@ std::string ProgramText(UINT id) {
     }
     const char* text = BuiltInText(id);
     return text ? text : kDefaultText;
-}
-
-void ShowMessage(const std::string& text, const FileProgress& progress) {
-    if (progress) {
-        progress(100);
-    }
-    Ui().MessageBox(text, MsgButtons::Ok, MsgIcon::Error);
-}
-
-void ShowText(UINT id, const FileProgress& progress) {
-    ShowMessage(ProgramText(id), progress);
 }
 
 // The position after the line break at pos (CR LF, LF or CR).
@@ -113,9 +101,9 @@ bool IsFlagWord(const CDescriptionRS& descriptions, int key) {
     });
 }
 
-// TRUE when the packer of the current family writes value with its data type, or never packs that type.
-bool NumberPacks(BYTE dataType, const FactorRec& factors, double value) {
-    const WireType type = FamilyWireType(dataType, g_DeviceFamily == kFamilyKelm);
+// TRUE when the packer of the family writes value with its data type, or never packs that type.
+bool NumberPacks(BYTE dataType, bool kelm, const FactorRec& factors, double value) {
+    const WireType type = FamilyWireType(dataType, kelm);
     return type.bytes == 0 || ValueFitsWire(value, factors, type);
 }
 
@@ -142,6 +130,17 @@ std::optional<std::string_view> BadPoint(std::string_view list, double min, doub
 
 } // namespace
 
+std::string ParameterFileMessageText(const ParameterFileMessage& message) {
+    std::string text = message.textId != 0 ? ProgramText(message.textId) : kOutsideLimitsText;
+    if (!message.reason.empty()) {
+        text += "\r\n" + message.reason;
+    }
+    for (const ParameterFileRefusal& line : message.lines) {
+        text = ParameterFileRefusalText(text, line);
+    }
+    return text;
+}
+
 int CParamDatabase::CorrectOldKey(int key) {
     const int corrected = CorrectedOldKey(key);
     if (corrected != key && g_pCommLog) {
@@ -152,8 +151,8 @@ int CParamDatabase::CorrectOldKey(int key) {
     return corrected;
 }
 
-BOOL CParamDatabase::AppendParameterLine(const DescriptionRec& d, std::size_t position, std::string* text) const {
-    const bool mor = g_DeviceFamily != kFamilyKelm;
+BOOL CParamDatabase::AppendParameterLine(const DescriptionRec& d, std::size_t position, bool mor,
+                                         std::string* text) const {
     std::string line = "{" + std::to_string(d.P_Key) + "}  ";
     if (const UINT group = ErrorGroupTextId(d.P_Key); group != 0) {
         line += NameWithoutBraces(ProgramText(group)) + " ";
@@ -223,7 +222,8 @@ BOOL CParamDatabase::AppendParameterLine(const DescriptionRec& d, std::size_t po
     return TRUE;
 }
 
-BOOL CParamDatabase::BuildParameterFileText(std::string* text, int* errorText, const FileProgress& progress) const {
+BOOL CParamDatabase::BuildParameterFileText(const ParameterFileOptions& options, std::string* text, int* errorText,
+                                            const FileProgress& progress) const {
     if (!descriptions_) {
         *errorText = kTextRecordsetError;
         return FALSE;
@@ -235,14 +235,15 @@ BOOL CParamDatabase::BuildParameterFileText(std::string* text, int* errorText, c
         const std::time_t seconds = std::time(nullptr);
         localtime_r(&seconds, &now);
     }
+    const bool mor = options.family != kFamilyKelm;
     *text = FormatParameterFileHeader(
-        {now, g_UserId, g_LastModifiedBy, g_LastModifiedTime, g_DeviceFamily != kFamilyKelm});
+        {now, options.user, options.lastModifiedBy, options.lastModifiedTime, mor});
     const std::vector<DescriptionRec>& list = descriptions_->GetList();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].P_DataType >= kTypeBlock) {
             continue;
         }
-        if (!AppendParameterLine(list[i], i, text)) {
+        if (!AppendParameterLine(list[i], i, mor, text)) {
             *errorText = kTextRecordsetError;
             return FALSE;
         }
@@ -254,28 +255,30 @@ BOOL CParamDatabase::BuildParameterFileText(std::string* text, int* errorText, c
     return TRUE;
 }
 
-BOOL CParamDatabase::SaveParameterFile(const std::string& path, BOOL scramble, const FileProgress& progress) {
+BOOL CParamDatabase::SaveParameterFile(const std::string& path, BOOL scramble, const ParameterFileOptions& options,
+                                       std::optional<ParameterFileMessage>* message, const FileProgress& progress) {
+    message->reset();
     std::string text;
     int errorText = 0;
-    if (!BuildParameterFileText(&text, &errorText, progress)) {
-        ShowText(errorText, progress);
+    if (!BuildParameterFileText(options, &text, &errorText, progress)) {
+        *message = ParameterFileMessage{static_cast<UINT>(errorText), {}, {}};
         return FALSE;
     }
     // A file the reader would refuse is not written.
     const std::vector<BYTE> bytes = EncodeParameterFile(text, scramble);
     if (bytes.size() > kMaxFileBytes || HasOverlongLine(text)) {
-        ShowMessage(ProgramText(kTextCreateFileError) + "\r\n" + kFileTooLongText, progress);
+        *message = ParameterFileMessage{kTextCreateFileError, kFileTooLongText, {}};
         return FALSE;
     }
     if (ReplaceFile(path, bytes)) {
-        ShowText(kTextCreateFileError, progress);
+        *message = ParameterFileMessage{kTextCreateFileError, {}, {}};
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view rest, PendingValues* pending,
-                                     ParameterFileRefusal* refusal) const {
+BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view rest, bool kelm,
+                                     PendingValues* pending, ParameterFileRefusal* refusal) const {
     const auto piece = FindPiece(rest, 0, kMaxNumberBraces);
     if (!piece) {
         return FALSE;
@@ -289,7 +292,7 @@ BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view r
         return FALSE;
     }
     const auto value = ParseWholeNumber(text);
-    if (!value || !NumberPacks(d.P_DataType, factors, *value) ||
+    if (!value || !NumberPacks(d.P_DataType, kelm, factors, *value) ||
         (IsFlagWord(*descriptions_, d.P_Key) && !FlagBits(*value))) {
         return FALSE;
     }
@@ -363,7 +366,7 @@ BOOL CParamDatabase::ParseBitLine(const DescriptionRec& d, std::string_view line
     return TRUE;
 }
 
-BOOL CParamDatabase::ParseParameterLine(std::string_view line, BOOL oldKeys, PendingValues* pending,
+BOOL CParamDatabase::ParseParameterLine(std::string_view line, BOOL oldKeys, bool kelm, PendingValues* pending,
                                         ParameterFileRefusal* refusal) const {
     int key = 0;
     std::from_chars(line.data() + 1, line.data() + line.size(), key);
@@ -413,14 +416,15 @@ BOOL CParamDatabase::ParseParameterLine(std::string_view line, BOOL oldKeys, Pen
     case kTypeUnsigned16:
     case kTypeSigned32:
     case kTypeUnsigned32:
-        return ParseNumberLine(*d, rest, pending, refusal);
+        return ParseNumberLine(*d, rest, kelm, pending, refusal);
     default:
         return FALSE; // blocks and the types 16 to 18 are never written
     }
 }
 
-BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fileLength, PendingValues* pending,
-                                        ParameterFileRefusal* refusal, const FileProgress& progress) const {
+BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fileLength, bool kelm,
+                                        PendingValues* pending, ParameterFileRefusal* refusal,
+                                        const FileProgress& progress) const {
     std::size_t pos = 0;
     for (int i = 0; i < kHeaderLineEnds; ++i) {
         pos = text.find_first_of("\r\n", pos);
@@ -431,7 +435,6 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
     }
     const std::string window = text.substr(pos, kHardwareWindow);
     const bool hasHardwareLine = window.find("Hardware") != std::string::npos;
-    const bool kelm = g_DeviceFamily == kFamilyKelm;
     if (hasHardwareLine ? window.find(kelm ? "KELM" : "MOR") == std::string::npos : kelm) {
         refusal->textId = kTextWrongHardware;
         return FALSE;
@@ -443,8 +446,8 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
     while (start != std::string::npos) {
         const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
         const std::size_t outside = pending->outsideLimits.size();
-        if (!ParseParameterLine(std::string_view(text).substr(start, end - start), !hasHardwareLine, pending,
-                                refusal)) {
+        if (!ParseParameterLine(std::string_view(text).substr(start, end - start), !hasHardwareLine, kelm,
+                                pending, refusal)) {
             refusal->line = LineNumberAt(text, start);
             return FALSE;
         }
@@ -459,7 +462,9 @@ BOOL CParamDatabase::ParseParameterFile(const std::string& text, std::size_t fil
     return TRUE;
 }
 
-BOOL CParamDatabase::LoadParameterFile(const std::string& path, const FileProgress& progress) {
+BOOL CParamDatabase::LoadParameterFile(const std::string& path, BYTE family,
+                                       std::optional<ParameterFileMessage>* message, const FileProgress& progress) {
+    message->reset();
     std::vector<BYTE> bytes;
     const std::error_code error = ReadRegularFile(path, kMaxFileBytes, bytes);
     // Anything but a regular file of the right size is refused before it is read.
@@ -468,24 +473,21 @@ BOOL CParamDatabase::LoadParameterFile(const std::string& path, const FileProgre
         return FALSE;
     }
     if (!descriptions_) {
-        ShowText(kTextRecordsetError, progress);
+        *message = ParameterFileMessage{kTextRecordsetError, {}, {}};
         return FALSE;
     }
     const auto text = !wrongFile && bytes.size() >= kMinFileBytes ? DecodeParameterFile(bytes) : std::nullopt;
     PendingValues pending;
     ParameterFileRefusal refusal;
-    if (!text || !ParseParameterFile(*text, bytes.size(), &pending, &refusal, progress)) {
-        ShowMessage(ParameterFileRefusalText(ProgramText(refusal.textId), refusal), progress);
+    if (!text ||
+        !ParseParameterFile(*text, bytes.size(), family == kFamilyKelm, &pending, &refusal, progress)) {
+        *message = ParameterFileMessage{refusal.textId, {}, {refusal}};
         return FALSE;
     }
     StorePending(pending);
     SetParametersRead(TRUE);
     if (!pending.outsideLimits.empty()) {
-        std::string lines = kOutsideLimitsText;
-        for (const ParameterFileRefusal& line : pending.outsideLimits) {
-            lines = ParameterFileRefusalText(lines, line);
-        }
-        ShowMessage(lines, progress);
+        *message = ParameterFileMessage{0, {}, pending.outsideLimits};
     }
     return TRUE;
 }

@@ -33,6 +33,25 @@ struct ParameterFileRefusal {
 // The refusal as the user reads it: text, then the line with its key and value.
 std::string ParameterFileRefusalText(const std::string& text, const ParameterFileRefusal& refusal);
 
+// What a save or load tells the user: the program text textId (kOutsideLimitsText when 0), a
+// reason on the next line, then the file lines it names.
+struct ParameterFileMessage {
+    UINT textId = 0;
+    std::string reason;
+    std::vector<ParameterFileRefusal> lines;
+};
+
+// The message as the user reads it.
+std::string ParameterFileMessageText(const ParameterFileMessage& message);
+
+// The family a file is saved for or loaded into, and the user stamps of its header.
+struct ParameterFileOptions {
+    BYTE family = 0;
+    std::string user;
+    std::string lastModifiedBy;
+    std::uint32_t lastModifiedTime = 0;
+};
+
 // The number of the line (from 1) that holds pos; CR LF, LF and CR each end a line.
 int LineNumberAt(std::string_view text, std::size_t pos);
 

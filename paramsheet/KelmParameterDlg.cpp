@@ -8,6 +8,7 @@
 #include "KelmParamList.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
+#include "ParamFileCalls.h"
 #include "PrintOutput.h"
 #include "PrintTarget.h"
 #include "TextServer.h"
@@ -240,7 +241,8 @@ void CKelmParameterDlg::OnWriteToController() {
     BYTE image[kPackBufferSize] = {};
     int length = 0;
     std::vector<std::string> messages;
-    const BOOL packed = g_ParamDatabase.PackKelmParameters(image, kPackBufferSize, &length, &messages);
+    const BOOL packed = g_ParamDatabase.PackKelmParameters(image, kPackBufferSize, &length, &messages,
+                                                           g_KelmVersion, g_IncludeAngleInit);
     for (const std::string& message : messages) {
         Ui().MessageBox(message, MsgButtons::Ok, MsgIcon::Error);
     }
@@ -286,8 +288,12 @@ void CKelmParameterDlg::OnSaveParameterFile() {
     }
     const BOOL scramble = Ui().MessageBox(g_pTextServer->LoadText(kEncodeText), MsgButtons::YesNoDefaultNo,
                                           MsgIcon::Question) == MsgAnswer::Yes;
-    const WaitCursor wait;
-    g_ParamDatabase.SaveParameterFile(*path, scramble);
+    std::optional<ParameterFileMessage> message;
+    {
+        const WaitCursor wait;
+        g_ParamDatabase.SaveParameterFile(*path, scramble, CurrentParameterFileOptions(), &message);
+    }
+    ShowParameterFileMessage(message);
 }
 
 void CKelmParameterDlg::OnLoadParameterFile() {
@@ -296,10 +302,12 @@ void CKelmParameterDlg::OnLoadParameterFile() {
         return;
     }
     BOOL loaded = FALSE;
+    std::optional<ParameterFileMessage> message;
     {
         const WaitCursor wait;
-        loaded = g_ParamDatabase.LoadParameterFile(*path);
+        loaded = g_ParamDatabase.LoadParameterFile(*path, g_DeviceFamily, &message);
     }
+    ShowParameterFileMessage(message);
     if (loaded) {
         FillList();
     } else {

@@ -4,6 +4,7 @@
 #include "FileIo.h"
 #include "Globals.h"
 #include "ParamDatabase.h"
+#include "ParamFileCalls.h"
 #include "ParamPage.h"
 #include "PrintOutput.h"
 #include "PrintTarget.h"
@@ -32,6 +33,12 @@ std::string Text(UINT id) {
     return g_pTextServer->LoadText(id);
 }
 
+// The progress display closes before a message is shown.
+void CloseProgressAndShow(const std::optional<ParameterFileMessage>& message) {
+    CProgressDlg::PostPosition(kProgressDone);
+    ShowParameterFileMessage(message);
+}
+
 } // namespace
 
 void CParamSheet::OnSaveParameterFile() {
@@ -42,10 +49,12 @@ void CParamSheet::OnSaveParameterFile() {
     const BOOL scramble =
         Ui().MessageBox(Text(kEncodeText), MsgButtons::YesNoDefaultNo, MsgIcon::Question) == MsgAnswer::Yes;
     CProgressThread::Start(kTransferDataText);
+    std::optional<ParameterFileMessage> message;
     if (ValidateAndStorePages()) {
-        g_ParamDatabase.SaveParameterFile(*path, scramble, CProgressDlg::PostPosition);
+        g_ParamDatabase.SaveParameterFile(*path, scramble, CurrentParameterFileOptions(), &message,
+                                          CProgressDlg::PostPosition);
     }
-    CProgressDlg::PostPosition(kProgressDone);
+    CloseProgressAndShow(message);
 }
 
 void CParamSheet::OnLoadParameterFile() {
@@ -55,9 +64,10 @@ void CParamSheet::OnLoadParameterFile() {
     }
     CProgressThread::Start(kTransferDataText);
     Ui().BeginWaitCursor();
-    g_ParamDatabase.LoadParameterFile(*path, CProgressDlg::PostPosition);
+    std::optional<ParameterFileMessage> message;
+    g_ParamDatabase.LoadParameterFile(*path, g_DeviceFamily, &message, CProgressDlg::PostPosition);
     Ui().EndWaitCursor();
-    CProgressDlg::PostPosition(kProgressDone);
+    CloseProgressAndShow(message);
     ReloadAllPages();
 }
 

@@ -271,7 +271,7 @@ void ControllerTransfer::OnImageAnswer() {
         return;
     }
     if (reading && !g_ParamDatabase.UnpackKelmParameters(answers.data(), static_cast<int>(answers.size()),
-                                                         kKelmImageFrames)) {
+                                                         kKelmImageFrames, g_KelmVersion)) {
         Finish(TransferResult::Unreadable);
         return;
     }

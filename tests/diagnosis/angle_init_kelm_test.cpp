@@ -186,7 +186,8 @@ TEST_F(AngleInitKelmTest, RefusedImageReadShowsAndStoresNothing) {
     BYTE image[256] = {};
     int length = 0;
     std::vector<std::string> messages;
-    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages));
+    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages, g_KelmVersion,
+                                                    g_IncludeAngleInit));
 }
 
 } // namespace

@@ -113,7 +113,8 @@ TEST_F(FullRead, KelmImageGivesTheDemoValues) {
     comm_->BuildReadKelmParameters();
     const std::vector<BYTE> frames = Transfer(0);
     ASSERT_EQ(frames.size(), 297u);
-    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26));
+    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26,
+                                                     g_KelmVersion));
     EXPECT_EQ(AllValues(), demo);
 }
 

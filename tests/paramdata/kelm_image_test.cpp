@@ -20,15 +20,16 @@ constexpr int kFrames = 26;
 
 BOOL Unpack(const Bytes& image) {
     const Bytes frames = KelmReadFrames(image);
-    return g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), kFrames);
+    return g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), kFrames,
+                                                g_KelmVersion);
 }
 
 Bytes Pack(std::vector<std::string>* messages = nullptr) {
     Bytes buffer(256, 0);
     int length = -1;
     std::vector<std::string> shown;
-    const BOOL packed =
-        g_ParamDatabase.PackKelmParameters(buffer.data(), static_cast<int>(buffer.size()), &length, &shown);
+    const BOOL packed = g_ParamDatabase.PackKelmParameters(
+        buffer.data(), static_cast<int>(buffer.size()), &length, &shown, g_KelmVersion, g_IncludeAngleInit);
     if (messages) {
         *messages = shown;
     }
@@ -65,9 +66,18 @@ TEST_F(KelmImage, GoldenBytesOfTheDemoSet) {
     EXPECT_EQ(Bytes(demoImage.begin(), demoImage.begin() + head.size()), head)
         << "300, 1500, the six angle words, then 90 and 1.00 as one byte each";
     ASSERT_TRUE(Unpack(demoImage));
-    const Bytes packed = Pack();
-    ASSERT_EQ(packed.size(), 103u) << "94 parameters, 1 to 8 and 67 of two bytes";
-    EXPECT_EQ(packed, Bytes(demoImage.begin(), demoImage.begin() + 103));
+    EXPECT_EQ(Pack(), demoImage);
+}
+
+TEST_F(KelmImage, BytesPastTheParametersGoBackAsRead) {
+    Bytes image = demoImage;
+    std::fill(image.begin() + 103, image.end(), 0xA5); // past the 94 parameters of version 270
+    for (const WORD version : {253, 270}) {
+        SCOPED_TRACE(version);
+        g_KelmVersion = version;
+        ASSERT_TRUE(Unpack(image));
+        EXPECT_EQ(Pack(), image) << "version 253 packs 100 bytes, 270 packs 103";
+    }
 }
 
 TEST_F(KelmImage, SumsAndAngleWords) {
@@ -111,8 +121,15 @@ TEST_F(KelmImage, ParameterCountsByControllerVersion) {
         if (c.read < 94) {
             EXPECT_EQ(Number(c.read + 1), maximum(c.read + 1)) << "not read";
         }
-        const int expected = 16 + (c.written - 8) + (c.written >= 67 ? 1 : 0);
-        EXPECT_EQ(static_cast<int>(Pack().size()), expected);
+        for (int key = 9; key <= 94; ++key) {
+            SetNumber(key, maximum(key));
+        }
+        const int written = 16 + (c.written - 8) + (c.written >= 67 ? 1 : 0);
+        const Bytes packed = Pack();
+        ASSERT_EQ(packed.size(), 130u);
+        EXPECT_NE(packed[written - 1], 0) << "the last parameter written";
+        EXPECT_TRUE(std::all_of(packed.begin() + written, packed.end(), [](BYTE b) { return b == 0; }))
+            << "the image read past it";
     }
 }
 
@@ -141,11 +158,13 @@ TEST_F(KelmImage, ValueThatDoesNotFitIsRefused) {
 TEST_F(KelmImage, TooFewBytesReceivedChangesNothing) {
     SetNumber(1, 7);
     const Bytes frames = KelmReadFrames(demoImage);
-    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 11 * kFrames - 1, kFrames));
+    EXPECT_FALSE(
+        g_ParamDatabase.UnpackKelmParameters(frames.data(), 11 * kFrames - 1, kFrames, g_KelmVersion));
     EXPECT_EQ(Number(1), 7);
     EXPECT_EQ(g_ParamDatabase.GetImageSum(), 0);
     EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
-    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 20))
+    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 20,
+                                                      g_KelmVersion))
         << "20 frames hold 100 bytes, fewer than 94 parameters need";
     EXPECT_EQ(Number(1), 7);
 }
@@ -156,11 +175,12 @@ TEST(KelmImageTypes, SixteenAndSeventeenPackLikeOneAndFour) {
     g_KelmVersion = 270;
     const Bytes image = ReadSimulatorData().image;
     ASSERT_TRUE(Unpack(image));
-    EXPECT_EQ(Pack(), Bytes(image.begin(), image.begin() + 103));
+    EXPECT_EQ(Pack(), image);
 }
 
 TEST(KelmImageTypes, SignedAngleWordsGoBackAsTheyCame) {
-    DemoCopy copy(kFamilyKelm, {"UPDATE Param_Description_KELM SET P_DataType = 3 WHERE P_Key BETWEEN 3 AND 8"});
+    DemoCopy copy(kFamilyKelm,
+                  {"UPDATE Param_Description_KELM SET P_DataType = 3 WHERE P_Key BETWEEN 3 AND 8"});
     g_KelmVersion = 270;
     Bytes image = ReadSimulatorData().image;
     const Bytes angles = {0x80, 0x00, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 0xC0, 0x01, 0x01, 0x2C};
@@ -171,7 +191,7 @@ TEST(KelmImageTypes, SignedAngleWordsGoBackAsTheyCame) {
         SCOPED_TRACE(included ? "angle values included" : "angle words of the image");
         g_IncludeAngleInit = included;
         const Bytes packed = Pack();
-        ASSERT_EQ(packed.size(), 103u);
+        ASSERT_EQ(packed.size(), 130u);
         EXPECT_EQ(Bytes(packed.begin() + 4, packed.begin() + 16), angles);
     }
     g_IncludeAngleInit = FALSE;
@@ -183,7 +203,7 @@ TEST(KelmImageTypes, TypeThePackerCannotWriteIsToldAndLeftOut) {
     const Bytes image = ReadSimulatorData().image;
     ASSERT_TRUE(Unpack(image)) << "the reader passes over it";
     std::vector<std::string> messages;
-    EXPECT_EQ(Pack(&messages), Bytes(image.begin(), image.begin() + 102)) << "the other 93 parameters";
+    EXPECT_EQ(Pack(&messages), image) << "the other 93 parameters, and the image past them";
     EXPECT_EQ(messages, std::vector<std::string>{"Datatype not supported yet!"});
     EXPECT_TRUE(TestUi().MessageTexts().empty()) << "the caller shows it";
 }
@@ -194,17 +214,21 @@ TEST(KelmImageTypes, ImageLongerThanTheWriteFramesCarryIsRefused) {
                   {"UPDATE Param_Description_KELM SET P_DataType = 4 WHERE P_Key BETWEEN 9 AND 36"});
     g_KelmVersion = 270;
     const Bytes frames = KelmReadFrames(Bytes(135, 0));
-    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames)) << "26 frames hold 130";
-    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames + 1));
+    EXPECT_FALSE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames, g_KelmVersion))
+        << "26 frames hold 130";
+    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), 297, kFrames + 1, g_KelmVersion));
     std::vector<std::string> messages;
     EXPECT_TRUE(Pack(&messages).empty());
     EXPECT_EQ(messages, std::vector<std::string>{"Transferfield to small! Unable to send Parameters"});
     g_KelmVersion = 253;
     Bytes buffer(256, 0);
     int length = 0;
-    EXPECT_TRUE(g_ParamDatabase.PackKelmParameters(buffer.data(), 256, &length, &messages));
-    EXPECT_EQ(length, 128) << "91 parameters fit";
-    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(buffer.data(), 127, &length, &messages)) << "a smaller buffer";
+    EXPECT_TRUE(g_ParamDatabase.PackKelmParameters(buffer.data(), 256, &length, &messages, g_KelmVersion,
+                                                   g_IncludeAngleInit));
+    EXPECT_EQ(length, 130) << "91 parameters fit, the image read fills the frames";
+    EXPECT_FALSE(g_ParamDatabase.PackKelmParameters(buffer.data(), 127, &length, &messages, g_KelmVersion,
+                                                    g_IncludeAngleInit))
+        << "a smaller buffer";
 }
 
 } // namespace

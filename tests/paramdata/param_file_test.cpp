@@ -81,6 +81,35 @@ Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// The message of the last save or load as the user reads it; empty when there was none.
+std::vector<std::string>& Told() {
+    static std::vector<std::string> told;
+    return told;
+}
+
+void Tell(const std::optional<ParameterFileMessage>& message) {
+    Told().clear();
+    if (message) {
+        Told().push_back(ParameterFileMessageText(*message));
+    }
+}
+
+// Saved and loaded as the sheet does: for the family and with the stamps of the program.
+BOOL Save(const std::string& path, BOOL scramble, const FileProgress& progress = {}) {
+    std::optional<ParameterFileMessage> message;
+    const BOOL saved = g_ParamDatabase.SaveParameterFile(
+        path, scramble, {g_DeviceFamily, g_UserId, g_LastModifiedBy, g_LastModifiedTime}, &message, progress);
+    Tell(message);
+    return saved;
+}
+
+BOOL Load(const std::string& path, const FileProgress& progress = {}) {
+    std::optional<ParameterFileMessage> message;
+    const BOOL loaded = g_ParamDatabase.LoadParameterFile(path, g_DeviceFamily, &message, progress);
+    Tell(message);
+    return loaded;
+}
+
 class ParamFile : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -110,7 +139,7 @@ class ParamFile : public ::testing::Test {
 TEST_F(ParamFile, GoldenPlainFile) {
     DemoCopy copy(kFamilyMor, kSmallSet);
     Stamp();
-    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("small.par"), FALSE));
+    ASSERT_TRUE(Save(Path("small.par"), FALSE));
     Bytes golden = ToBytes(kGolden);
     golden.push_back(0);
     const Bytes written = ReadBytes(Path("small.par"));
@@ -122,7 +151,7 @@ TEST_F(ParamFile, GoldenScrambledFileAndTheSameBytesInAGermanLocale) {
     Stamp();
     g_ScrambleConstant = 0x5A;
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup generates de_DE.UTF-8";
-    const BOOL saved = g_ParamDatabase.SaveParameterFile(Path("small.par"), TRUE);
+    const BOOL saved = Save(Path("small.par"), TRUE);
     std::setlocale(LC_ALL, "C");
     ASSERT_TRUE(saved);
     Bytes golden = ToBytes(kGolden);
@@ -137,7 +166,7 @@ TEST_F(ParamFile, ProgressRunsUpWithTheLines) {
     DemoCopy copy(kFamilyMor, kSmallSet);
     std::vector<int> reported;
     ASSERT_TRUE(
-        g_ParamDatabase.SaveParameterFile(Path("small.par"), FALSE, [&](int p) { reported.push_back(p); }));
+        Save(Path("small.par"), FALSE, [&](int p) { reported.push_back(p); }));
     ASSERT_EQ(reported.size(), 10u) << "one report a written line";
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_LT(reported.back(), 100);
@@ -155,16 +184,16 @@ TEST_P(ParamFileRoundTrip, WholeDemoSetComesBack) {
     DemoCopy copy(GetParam().family, {});
     g_ScrambleConstant = GetParam().constant;
     const std::vector<std::string> demo = AllValues();
-    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("demo.par"), GetParam().scramble));
+    ASSERT_TRUE(Save(Path("demo.par"), GetParam().scramble));
     g_ScrambleConstant = kDefaultScrambleConstant; // the reader takes the constant from the file
     DisturbAllValues();
     std::vector<int> reported;
-    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("demo.par"), [&](int p) { reported.push_back(p); }));
+    ASSERT_TRUE(Load(Path("demo.par"), [&](int p) { reported.push_back(p); }));
     EXPECT_EQ(AllValues(), demo);
     EXPECT_TRUE(g_ParamDatabase.AreParametersRead());
     EXPECT_FALSE(reported.empty());
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
-    EXPECT_TRUE(TestUi().MessageTexts().empty());
+    EXPECT_TRUE(Told().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ParamFileRoundTrip,
@@ -175,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ParamFileRoundTrip,
 
 // A valid MOR file of the demo set, as text.
 std::string DemoFileText(const std::string& path) {
-    EXPECT_TRUE(g_ParamDatabase.SaveParameterFile(path, FALSE));
+    EXPECT_TRUE(Save(path, FALSE));
     const Bytes bytes = ReadBytes(path);
     return std::string(bytes.begin(), bytes.end() - 1);
 }
@@ -247,12 +276,10 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
     const std::vector<std::string> before = AllValues();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestUi().ClearRecord();
         WriteBytes(Path("bad.par"), ToBytes(c.text));
-        int last = -1;
-        EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("bad.par"), [&](int p) { last = p; }));
-        ASSERT_EQ(TestUi().MessageTexts().size(), 1u);
-        const std::string message = TestUi().MessageTexts()[0];
+        EXPECT_FALSE(Load(Path("bad.par")));
+        ASSERT_EQ(Told().size(), 1u);
+        const std::string message = Told()[0];
         if (c.key.empty()) {
             EXPECT_EQ(message, c.message);
         } else {
@@ -260,13 +287,11 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
                                       ": " + c.key + "  " + c.value;
             EXPECT_EQ(message.substr(0, named.size()), named);
         }
-        EXPECT_EQ(last, 100) << "the progress display closes before the message";
         EXPECT_EQ(AllValues(), before);
         EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
     }
-    TestUi().ClearRecord();
-    EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("missing.par")));
-    EXPECT_TRUE(TestUi().MessageTexts().empty()) << "a file that cannot be opened is refused silently";
+    EXPECT_FALSE(Load(Path("missing.par")));
+    EXPECT_TRUE(Told().empty()) << "a file that cannot be opened is refused silently";
 }
 
 TEST_F(ParamFile, AValueOfTheLimitsThatItsTypeCannotCarryIsRefused) {
@@ -276,8 +301,8 @@ TEST_F(ParamFile, AValueOfTheLimitsThatItsTypeCannotCarryIsRefused) {
     const std::string text =
         Replaced(DemoFileText(Path("good.par")), key12 + "{5.000000}", key12 + "{5000000000.000000}");
     WriteBytes(Path("wide.par"), ToBytes(text));
-    EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("wide.par")));
-    EXPECT_EQ(TestUi().MessageTexts(),
+    EXPECT_FALSE(Load(Path("wide.par")));
+    EXPECT_EQ(Told(),
               std::vector<std::string>{std::string(kFormatError) + "\r\nLine " +
                                        std::to_string(LineOf(text, "{12}  ")) + ": {12}  5000000000.000000"});
 }
@@ -291,8 +316,8 @@ TEST_F(ParamFile, WhatTheControllerHoldsLoadsBackAndValuesOutsideTheLimitsAreTol
     text = Replaced(text, "{400;2048;3700;}", "{400;2048;5000;}");
     text = Replaced(text, "MOR2.10", "MOR2.10-and-more-than-the-field");
     WriteBytes(Path("held.par"), ToBytes(text));
-    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("held.par")));
-    EXPECT_EQ(TestUi().MessageTexts(),
+    ASSERT_TRUE(Load(Path("held.par")));
+    EXPECT_EQ(Told(),
               std::vector<std::string>{std::string(kOutsideLimitsText) + "\r\nLine " +
                                        std::to_string(LineOf(text, "{12}  ")) + ": {12}  21.000000\r\nLine " +
                                        std::to_string(LineOf(text, "{60}  ")) + ": {60}  {3}{400;2048;5000;}digits  "
@@ -315,18 +340,18 @@ TEST_F(ParamFile, TheWriterWritesOnlyFilesItsReaderTakes) {
     CTextServer texts;
     g_pTextServer = &texts;
     ASSERT_TRUE(texts.SetText(11611, "Tolerance {front}"));
-    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("braces.par"), FALSE));
+    ASSERT_TRUE(Save(Path("braces.par"), FALSE));
     const Bytes bytes = ReadBytes(Path("braces.par"));
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("{12}  Tolerance (front)    Data:   {5.000000}"),
               std::string::npos);
-    EXPECT_TRUE(g_ParamDatabase.LoadParameterFile(Path("braces.par")));
+    EXPECT_TRUE(Load(Path("braces.par")));
 
     ASSERT_TRUE(texts.SetText(11611, std::string(1100, 'x')));
-    EXPECT_FALSE(g_ParamDatabase.SaveParameterFile(Path("long.par"), FALSE));
+    EXPECT_FALSE(Save(Path("long.par"), FALSE));
     g_pTextServer = nullptr;
     EXPECT_FALSE(fs::exists(Path("long.par")));
-    ASSERT_EQ(TestUi().MessageTexts().size(), 1u);
-    EXPECT_TRUE(TestUi().MessageTexts()[0].starts_with("Error code: 48"));
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_TRUE(Told()[0].starts_with("Error code: 48"));
 }
 
 TEST_F(ParamFile, FilesThatAreNotRegularOrTooLargeAreRefusedBeforeTheyAreRead) {
@@ -340,9 +365,8 @@ TEST_F(ParamFile, FilesThatAreNotRegularOrTooLargeAreRefusedBeforeTheyAreRead) {
     fs::resize_file(huge, std::uintmax_t{1} << 30); // sparse: nothing of it is stored
     for (const std::string& path : {fifo, huge, folder_.string()}) {
         SCOPED_TRACE(path);
-        TestUi().ClearRecord();
-        EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(path));
-        EXPECT_EQ(TestUi().MessageTexts(), std::vector<std::string>{kFormatError});
+        EXPECT_FALSE(Load(path));
+        EXPECT_EQ(Told(), std::vector<std::string>{kFormatError});
     }
 }
 
@@ -351,33 +375,32 @@ TEST_F(ParamFile, KelmFamilyRefusesMorFilesAndFilesWithoutHardwareLine) {
     const std::string morFile = DemoFileText(Path("mor.par"));
     DemoCopy kelm(kFamilyKelm, {});
     for (const std::string& text : {morFile, Replaced(morFile, "Hardware= MOR", "Hardwire= KELM")}) {
-        TestUi().ClearRecord();
         WriteBytes(Path("other.par"), ToBytes(text));
-        EXPECT_FALSE(g_ParamDatabase.LoadParameterFile(Path("other.par")));
+        EXPECT_FALSE(Load(Path("other.par")));
         EXPECT_EQ(
-            TestUi().MessageTexts(),
+            Told(),
             std::vector<std::string>{"The selected Parameterfile is not valid for the selected hardware!"});
     }
 }
 
 TEST_F(ParamFile, SizeLimitsAreInclusiveAndTheTextEndsAtItsZeroByte) {
     DemoCopy copy(kFamilyMor, kSmallSet);
-    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("small.par"), TRUE));
+    ASSERT_TRUE(Save(Path("small.par"), TRUE));
     Bytes bytes = ReadBytes(Path("small.par"));
     ASSERT_LT(bytes.size(), 1000u);
     for (std::size_t size : {std::size_t{1000}, std::size_t{300000}}) {
         Bytes padded = bytes;
         padded.resize(size, 'x');
         WriteBytes(Path("padded.par"), padded);
-        EXPECT_TRUE(g_ParamDatabase.LoadParameterFile(Path("padded.par"))) << size;
+        EXPECT_TRUE(Load(Path("padded.par"))) << size;
     }
 }
 
 TEST_F(ParamFile, LineBreaksInTextsBecomeBlanks) {
     DemoCopy copy(kFamilyMor, {});
     ASSERT_TRUE(g_ParamDatabase.SetStringValue(83, "V1\r\n{12}", FALSE));
-    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(Path("demo.par"), FALSE));
-    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("demo.par")));
+    ASSERT_TRUE(Save(Path("demo.par"), FALSE));
+    ASSERT_TRUE(Load(Path("demo.par")));
     std::string text;
     ASSERT_TRUE(g_ParamDatabase.GetStringValue(83, &text));
     EXPECT_EQ(text, "V1  {12}");
@@ -391,7 +414,7 @@ TEST_F(ParamFile, BitsChangeOnlyTheirBitAndTheChangedMarksFollowTheReader) {
     WriteBytes(Path("bits.par"), ToBytes(text));
     ASSERT_TRUE(g_ParamDatabase.SetNumValue(6, 4, 1.0, TRUE)) << "block 6 changed";
     ASSERT_TRUE(g_ParamDatabase.SetStringValue(83, "x", TRUE)) << "block 83 changed";
-    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("bits.par")));
+    ASSERT_TRUE(Load(Path("bits.par")));
     NumValueRec flags;
     ASSERT_TRUE(g_ParamDatabase.GetNumValue(1000, &flags, nullptr));
     EXPECT_EQ(flags.Val_Data, 4291 - 2) << "bit 1 cleared, the others as the file says";
@@ -410,7 +433,7 @@ TEST_F(ParamFile, LinesWithoutValueAreSkipped) {
     const std::string text = DemoFileText(Path("demo.par"));
     EXPECT_NE(text.find("{990}  Maximum speed to test outputs:\r\n"), std::string::npos);
     EXPECT_NE(text.find("{991}  Maximum speed to test outputs:\r\n"), std::string::npos);
-    EXPECT_TRUE(g_ParamDatabase.LoadParameterFile(Path("demo.par")));
+    EXPECT_TRUE(Load(Path("demo.par")));
 }
 
 TEST_F(ParamFile, OldFilesWithoutHardwareLineHaveTheirKeysCorrected) {
@@ -431,14 +454,14 @@ TEST_F(ParamFile, OldFilesWithoutHardwareLineHaveTheirKeysCorrected) {
         header + "\r\n\r\n\r\n{2475}  Box    " + (was2486 ? "{Disabled} " : "{Enabled} ") + "\r\n";
     old.resize(1000, ' ');
     WriteBytes(Path("old.par"), ToBytes(old));
-    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("old.par")));
+    ASSERT_TRUE(Load(Path("old.par")));
     EXPECT_NE(bit(2486), was2486);
     EXPECT_EQ(bit(2475), was2475);
 
     ASSERT_TRUE(copy.Reopen());
     old.replace(old.find("\r\n\r\n\r\n{"), 2, "\r\nHardware= MOR");
     WriteBytes(Path("new.par"), ToBytes(old));
-    ASSERT_TRUE(g_ParamDatabase.LoadParameterFile(Path("new.par")));
+    ASSERT_TRUE(Load(Path("new.par")));
     EXPECT_EQ(bit(2486), was2486) << "a file with a hardware line keeps its keys";
     EXPECT_EQ(bit(2475), was2486 ? 0 : 1);
 }
@@ -456,8 +479,8 @@ TEST(CorrectOldKey, TableOfOffsetsWithinEachGroupOfFifty) {
 
 TEST_F(ParamFile, FailedSaveIsReportedAndLeavesNoFile) {
     DemoCopy copy(kFamilyMor, kSmallSet);
-    EXPECT_FALSE(g_ParamDatabase.SaveParameterFile(Path("no/such/folder/x.par"), FALSE));
-    EXPECT_EQ(TestUi().MessageTexts(),
+    EXPECT_FALSE(Save(Path("no/such/folder/x.par"), FALSE));
+    EXPECT_EQ(Told(),
               std::vector<std::string>{"Error code: 48\r\n Error creating export file for parameterset!"});
     EXPECT_FALSE(fs::exists(Path("no")));
 }

@@ -30,7 +30,8 @@ TEST(SimulatorData, KelmImageReadThroughTheProgramGivesTheDemoValues) {
     const std::vector<std::string> demo = AllValues();
     DisturbAllValues();
     const auto frames = KelmReadFrames(ReadSimulatorData().image);
-    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26));
+    ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26,
+                                                     g_KelmVersion));
     EXPECT_EQ(AllValues(), demo);
 }
 

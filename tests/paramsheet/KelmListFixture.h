@@ -98,7 +98,8 @@ class KelmListTest : public DialogTest {
         ASSERT_TRUE(m_comm->StartTransfer(window.Handle(), kReadDone));
         ASSERT_TRUE(window.WaitFor(kReadDone, 10s));
         std::vector<BYTE> frames = m_comm->GetReceivedData().data;
-        ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26));
+        ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26,
+                                                         g_KelmVersion));
     }
 
     // Unpacks the simulator's starting image as a read would deliver it.
@@ -109,7 +110,8 @@ class KelmListTest : public DialogTest {
         for (std::size_t i = 0; i < data.memory.kelmImage.size(); ++i) {
             frames[11 * (i / 5) + 5 + i % 5] = data.memory.kelmImage[i];
         }
-        ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26));
+        ASSERT_TRUE(g_ParamDatabase.UnpackKelmParameters(frames.data(), static_cast<int>(frames.size()), 26,
+                                                         g_KelmVersion));
     }
 
     // Runs the list modally; the script runs inside its loop.

@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::size_t kKey14Byte = 21; // keys 1 to 8 take two bytes each, 9 to 13 one
 constexpr std::size_t kImageSize = 130;
-constexpr std::size_t kWrittenBytes = 100; // parameters 1 to 91 of version 253
 
 std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -129,8 +128,7 @@ TEST_F(KelmListDialogTest, ReadButtonRefillsTheListWithTheControllersValues) {
 TEST_F(KelmListDialogTest, AnEditWrittenBackLandsInTheControllersImage) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
     sim::Bytes expected = m_sim->KelmImage();
-    expected[kKey14Byte] = 20;
-    std::fill(expected.begin() + kWrittenBytes, expected.end(), 0);
+    expected[kKey14Byte] = 20; // and the bytes past version 253's parameters as read
     RunList([&](CKelmParameterDlg& dialog) {
         SelectKey(&dialog, 14);
         QTreeWidgetItem* row = List(&dialog)->currentItem();

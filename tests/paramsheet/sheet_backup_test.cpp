@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "ParamDatabase.h"
 #include "ParamFile.h"
+#include "ParamFileCalls.h"
 #include "ParamPage.h"
 
 #include <QPushButton>
@@ -54,7 +55,8 @@ class SheetBackup : public SheetTest {
         const std::string file = (m_folder / "backup.par").string();
         RunSheet([&](CParamSheet& sheet) {
             ASSERT_TRUE(WaitLoaded(sheet));
-            ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(file, FALSE));
+            std::optional<ParameterFileMessage> message;
+            ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(file, FALSE, CurrentParameterFileOptions(), &message));
             SetEveryBlock(0x00);
             ClickAndWait(sheet, kIdReadFromController);
             m_ui.QueueOpenFileName(file);

@@ -7,6 +7,7 @@
 #include "MessageRecorder.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
+#include "ParamFileCalls.h"
 #include "ParamPage.h"
 
 #include <QComboBox>
@@ -337,7 +338,8 @@ TEST_F(SheetTransfer, WriteAllAfterARefusedReadLeavesTheBlocksNeverReadAlone) {
 
 TEST_F(SheetTransfer, WriteAllAfterARefusedReadSendsTheValuesOfALoadedFile) {
     const std::string file = (m_folder / "set.par").string();
-    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(file, FALSE));
+    std::optional<ParameterFileMessage> message;
+    ASSERT_TRUE(g_ParamDatabase.SaveParameterFile(file, FALSE, CurrentParameterFileOptions(), &message));
     m_sim->SetFault({sim::FaultKind::Refuse, kRead});
     RunSheet([&](CParamSheet& sheet) {
         ASSERT_TRUE(WaitLoaded(sheet));

@@ -143,10 +143,8 @@ class TransferTest : public testing::TestWithParam<Case> {
             BYTE image[256] = {};
             int length = 0;
             std::vector<std::string> messages;
-            ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages));
-            m_packed.assign(image, image + length);
-            m_packed.resize(m_sim->KelmImage().size(),
-                            0); // the frames carry the image's bytes, zero past its end
+            ASSERT_TRUE(g_ParamDatabase.PackKelmParameters(image, 256, &length, &messages, g_KelmVersion,
+                                                           g_IncludeAngleInit));
             m_transfer.WriteKelmImage(image, length, finished);
             break;
         }
@@ -175,7 +173,6 @@ class TransferTest : public testing::TestWithParam<Case> {
     ControllerTransfer m_transfer;
     std::vector<TransferResult> m_results;
     std::vector<int> m_written;
-    sim::Bytes m_packed; // the image a write sent
 };
 
 TEST_P(TransferTest, EndsOnceStoresOnlyTheAnswerAskedForAndLeavesTheControllerAsItWas) {
@@ -228,13 +225,17 @@ TEST_P(TransferTest, EndsOnceStoresOnlyTheAnswerAskedForAndLeavesTheControllerAs
         BYTE packed[256] = {};
         int length = 0;
         std::vector<std::string> messages;
-        EXPECT_EQ(g_ParamDatabase.PackKelmParameters(packed, 256, &length, &messages), done ? TRUE : FALSE)
+        EXPECT_EQ(g_ParamDatabase.PackKelmParameters(packed, 256, &length, &messages, g_KelmVersion,
+                                                     g_IncludeAngleInit),
+                  done ? TRUE : FALSE)
             << "only a whole image counts as read";
         break;
     }
     case Operation::WriteImage:
-        if (c.result) { // a line lost in the middle leaves the frames written so far
-            EXPECT_EQ(m_sim->KelmImage(), done ? m_packed : Altered(image));
+        // The image read goes back unchanged, byte for byte; a line lost in the middle leaves the
+        // frames written so far.
+        if (c.result) {
+            EXPECT_EQ(m_sim->KelmImage(), done ? image : Altered(image));
         }
         break;
     }

@@ -57,13 +57,18 @@ std::string ScratchFile() {
         .string();
 }
 
+ParameterFileOptions DemoFileOptions() {
+    return {g_DeviceFamily, {}, {}, 0};
+}
+
 void SaveParameterFileOfTheDemoSet(benchmark::State& state) {
     if (!OpenDemo(state)) {
         return;
     }
     const std::string path = ScratchFile();
+    std::optional<ParameterFileMessage> message;
     for (auto _ : state) {
-        if (!g_ParamDatabase.SaveParameterFile(path, TRUE)) {
+        if (!g_ParamDatabase.SaveParameterFile(path, TRUE, DemoFileOptions(), &message)) {
             state.SkipWithError("save failed");
             break;
         }
@@ -78,9 +83,10 @@ void LoadParameterFileOfTheDemoSet(benchmark::State& state) {
         return;
     }
     const std::string path = ScratchFile();
-    g_ParamDatabase.SaveParameterFile(path, TRUE);
+    std::optional<ParameterFileMessage> message;
+    g_ParamDatabase.SaveParameterFile(path, TRUE, DemoFileOptions(), &message);
     for (auto _ : state) {
-        if (!g_ParamDatabase.LoadParameterFile(path)) {
+        if (!g_ParamDatabase.LoadParameterFile(path, g_DeviceFamily, &message)) {
             state.SkipWithError("load failed");
             break;
         }
