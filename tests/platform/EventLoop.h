@@ -1,20 +1,12 @@
 #pragma once
-#include <QCoreApplication>
+#include "ProcessUntil.h"
 
-#include <chrono>
-#include <functional>
+#include <QCoreApplication>
 
 // Runs the event loop until `done` holds or the (generous) limit has passed; true when done.
 inline bool ProcessEventsUntil(const std::function<bool()>& done,
                                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return ProcessUntil(done, limit);
 }
 
 // Delivers everything posted so far.
