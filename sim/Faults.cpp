@@ -30,6 +30,7 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::DropAfter, "drop-after", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::WrongBlock, "wrong-block", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::CutEcho, "cut-echo", ArgKind::RequiredDecimal},
+    FaultSpec{FaultKind::HoldAnswer, "hold", ArgKind::OptionalHex},
 };
 
 constexpr int kByteMax = 0xFF;

@@ -110,7 +110,7 @@ void MorController::Answer(const Bytes& telegram, TimePoint received) {
         return;
     }
     const Bytes sent = DistortAnswer(faults, service, frame, MorServiceOffset(frame));
-    if (line_.SleepUntil(received + latency_) && line_.Send(sent)) {
+    if (AwaitRelease(line_, state_, service) && line_.SleepUntil(received + latency_) && line_.Send(sent)) {
         state_.CountAnswer();
     }
 }

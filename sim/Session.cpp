@@ -8,6 +8,7 @@ namespace sim {
 namespace {
 
 constexpr std::uint8_t kDefaultWrongSync = 0x54;
+constexpr auto kHoldPoll = std::chrono::milliseconds(2);
 
 // The start-up's sync and key bytes: at the key-byte gap, or all at once for a patient controller.
 bool SendSyncAndKeys(PtyLine& line, std::uint8_t sync, const HandshakeOptions& peer) {
@@ -62,6 +63,16 @@ std::optional<HandshakeOptions> RunHandshake(PtyLine& line, ControllerState& sta
         return std::nullopt;
     }
     return peer;
+}
+
+bool AwaitRelease(PtyLine& line, ControllerState& state, std::uint8_t service) {
+    while (
+        state.With([&](ControllerData& d) { return d.faults.AppliesTo(FaultKind::HoldAnswer, service); })) {
+        if (!line.SleepUntil(PtyLine::Clock::now() + kHoldPoll)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 TelegramRead ReadTelegram(PtyLine& line, PtyLine::Clock::time_point firstByteDeadline,

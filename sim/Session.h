@@ -41,6 +41,9 @@ std::optional<HandshakeOptions> RunHandshake(PtyLine& line, ControllerState& sta
                                              PtyLine::Clock::time_point arrival, std::uint8_t address,
                                              const std::function<void(std::uint8_t)>& onByte);
 
+// Waits while a "hold" fault holds back the answer to the service; false when a stop was requested.
+bool AwaitRelease(PtyLine& line, ControllerState& state, std::uint8_t service);
+
 using AnswerFn = std::function<void(const Bytes& telegram, PtyLine::Clock::time_point received)>;
 
 // Answers telegrams until silence, a stop or `ends` turns true. Returns the arrival of a wake-up

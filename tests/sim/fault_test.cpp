@@ -135,6 +135,18 @@ TEST_F(FaultSim, CutEchoCutsOnlyTheDownloadsRecordsAndChecks) {
     EXPECT_EQ(client->Exchange(exit, 3), Concat(exit, WithSum({0x01, 0x77})));
 }
 
+TEST_F(FaultSim, HoldKeepsTheAnswerBackUntilTheFaultIsCleared) {
+    Start(Fast(Family::Mor));
+    ASSERT_EQ(MorHandshake(), kMorHandshake);
+    const Bytes tp{0x01, 0x3E, 0x3F};
+    simulator->SetFault(Parsed("hold=21"));
+    EXPECT_EQ(client->Exchange(tp, 3), Concat(tp, {0x01, 0x7E, 0x7F})) << "another service is answered";
+    simulator->SetFault(Parsed("hold=3E"));
+    EXPECT_EQ(client->Exchange(tp, 3, 300ms), tp) << "the echo, no answer";
+    simulator->ClearFault(FaultKind::HoldAnswer);
+    EXPECT_EQ(client->Read(3), (Bytes{0x01, 0x7E, 0x7F}));
+}
+
 TEST_F(FaultSim, KelmFaultsWorkOnItsFrames) {
     auto options = Fast(Family::Kelm);
     options.faults = {Parsed("wrong-inverted-address"), Parsed("bad-checksum=3E")};
