@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 
 constexpr std::chrono::milliseconds kBusyRepost{200};
@@ -101,7 +103,7 @@ KeptOutput COutputsDialog::Kept() {
 }
 
 bool COutputsDialog::SendOutputCommand(const KeptOutput& kept) {
-    NoteControllerOutput(Kept()); // a refused command changes nothing on the controller
+    m_controllerOutput = Kept(); // a refused command changes nothing on the controller
     g_OutputKind = kept.kind;
     g_OutputCycle = kept.cycle;
     g_OutputDuty = kept.duty;
@@ -122,6 +124,9 @@ void COutputsDialog::RestoreRefusedOutput(const std::string& refusal) {
     g_OutputCycle = m_controllerOutput.cycle;
     g_OutputDuty = m_controllerOutput.duty;
     CheckOutput(g_OutputKind, true);
+    const bool ready = std::exchange(m_ready, false);
+    ShowKeptLevels();
+    m_ready = ready;
     Ui().MessageBox(refusal);
 }
 

@@ -50,11 +50,12 @@ class COutputsDialog : public CLinkDialog {
     // Keeps the output and sends the command built into the link; the reply comes as
     // WM_OUTPUT_REPLY. False, after saying so, when the transfer did not start.
     bool SendOutputCommand(const KeptOutput& kept);
-    // Before a request to the controller: the output to show should it refuse the request.
-    void NoteControllerOutput(const KeptOutput& output) { m_controllerOutput = output; }
-    // The controller refused the request: the boxes show the noted output again, it is kept, and
-    // the user is told with `refusal`.
+    // The controller refused the command: the output it still runs is kept again, the boxes, groups
+    // and level fields show it, and the user is told with `refusal`.
     void RestoreRefusedOutput(const std::string& refusal);
+    // The groups and the level fields of the kept output; called where changes of the fields send
+    // nothing.
+    virtual void ShowKeptLevels() = 0;
     // The controller stopped answering: nothing is kept on, the main window is told, the window ends.
     void EndOnLinkTerminated();
 
@@ -67,6 +68,6 @@ class COutputsDialog : public CLinkDialog {
 
     std::vector<QCheckBox*> m_boxes;
     std::vector<CUpDownControl*> m_levels;
-    KeptOutput m_controllerOutput{kNoOutput, 0, 0};
+    KeptOutput m_controllerOutput{kNoOutput, 0, 0}; // what runs should the command be refused
     bool m_ready = false;
 };

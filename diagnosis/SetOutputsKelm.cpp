@@ -90,18 +90,8 @@ bool CSetOutputsKelmDlg::OnInitDialog() {
     if (!ControllerReady()) {
         return false;
     }
-    if (g_OutputKind == kNoOutput) {
-        SetGroups(OutputGroup::None);
-    } else {
-        CheckOutput(g_OutputKind, true);
-        const OutputGroup group = KelmOutputGroup(g_OutputKind);
-        if (group == OutputGroup::Analog) {
-            m_analog->SetPos(g_OutputDuty);
-        } else if (group == OutputGroup::Damping) {
-            m_damping->SetPos(g_OutputCycle);
-        }
-        SetGroups(group);
-    }
+    CheckOutput(g_OutputKind, true);
+    ShowKeptLevels();
     SetReady();
     ApplyTexts();
     return true;
@@ -110,6 +100,16 @@ bool CSetOutputsKelmDlg::OnInitDialog() {
 void CSetOutputsKelmDlg::SetGroups(OutputGroup group) {
     m_analog->EnableWithBuddy(group == OutputGroup::Analog);
     m_damping->EnableWithBuddy(group == OutputGroup::Damping);
+}
+
+void CSetOutputsKelmDlg::ShowKeptLevels() {
+    const OutputGroup group = KelmOutputGroup(g_OutputKind);
+    if (group == OutputGroup::Analog) {
+        m_analog->SetPos(g_OutputDuty);
+    } else if (group == OutputGroup::Damping) {
+        m_damping->SetPos(g_OutputCycle);
+    }
+    SetGroups(group);
 }
 
 void CSetOutputsKelmDlg::OnOutputClicked() {
@@ -145,16 +145,14 @@ void CSetOutputsKelmDlg::OnSendOutput() {
     SendOutputCommand(command.kept);
 }
 
-// The answer frees the link. A refused frame changed nothing on the controller: the boxes show
+// The answer frees the link. A refused frame changed nothing on the controller: the window shows
 // again the output it runs.
 void CSetOutputsKelmDlg::OnOutputReply() {
     const std::vector<BYTE> reply = g_pComm->GetReceivedData().Padded(kReplyCopy);
     RestoreWaitCursor();
-    if (reply[kReplyService] != kNegativeAnswerId) {
-        return;
+    if (reply[kReplyService] == kNegativeAnswerId) {
+        RestoreRefusedOutput(kTextOutputRefusedKelm);
     }
-    RestoreRefusedOutput(kTextOutputRefusedKelm);
-    SetGroups(KelmOutputGroup(CheckedOutput()));
 }
 
 void CSetOutputsKelmDlg::OnOK() {

@@ -17,6 +17,7 @@ class CSetOutputsKelmDlg : public COutputsDialog {
     void OnOK() override;
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnOutputClicked() override;
+    void ShowKeptLevels() override;
 
   private:
     void SetGroups(OutputGroup group);

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -170,6 +172,19 @@ void CSetOutputsMorDlg::SetGroups(OutputGroup group) {
     m_level->EnableWithBuddy(group == OutputGroup::Analog);
 }
 
+void CSetOutputsMorDlg::ShowKeptLevels() {
+    SetGroups(MorOutputGroup(CheckedOutput()));
+    if (g_OutputKind == kNoOutput) {
+        return;
+    }
+    if (IsMorAnalogKind(g_OutputKind)) {
+        m_level->SetPos(g_OutputDuty);
+    } else {
+        m_cycle->SetPos(g_OutputCycle * kCycleUnit);
+        m_duty->SetPos(g_OutputDuty);
+    }
+}
+
 void CSetOutputsMorDlg::OnOutputClicked() {
     DisarmStateQuery();
     SetGroups(MorOutputGroup(CheckedOutput()));
@@ -210,24 +225,34 @@ void CSetOutputsMorDlg::OnMessage(UINT msg, WPARAM, LPARAM) {
     }
 }
 
-// The link is freed. A refused command changed nothing on the controller: the boxes show again
-// the output it runs; after a refused state query nothing is kept on. A refused poll of the
-// current values clears the pressures; the polling goes on.
+// The link is freed. A refused command changed nothing on the controller: the window shows again
+// the output it runs. A refused poll of the current values clears the pressures; the polling goes on.
 void CSetOutputsMorDlg::OnRequestRefused() {
     TakeRefusedAnswer();
-    if (!m_waitingForReply) {
+    const Awaiting refused = std::exchange(m_waitingForReply, Awaiting::Nothing);
+    if (refused == Awaiting::Nothing) {
         for (const int id : {kPressure1, kPressure2}) {
             Ctl<QLabel>(id)->clear();
         }
         ShowRefusalOnce(kTextReceiveFailed);
         return;
     }
-    m_waitingForReply = false;
     RestoreWaitCursor();
     DisarmStateQuery();
-    RestoreRefusedOutput(g_pTextServer->LoadText(kTextOutputRefused));
-    SetGroups(MorOutputGroup(CheckedOutput()));
+    if (refused == Awaiting::StateQuery) {
+        OnStateQueryRefused();
+    } else {
+        RestoreRefusedOutput(g_pTextServer->LoadText(kTextOutputRefused));
+    }
     ArmStateQuery();
+}
+
+// The output's state is unknown, not off: the state the controller last confirmed stays shown and
+// kept, and the query goes on. A run of refused queries is said once.
+void CSetOutputsMorDlg::OnStateQueryRefused() {
+    if (!std::exchange(m_stateRefusalShown, true)) {
+        ShowTextMessage(kTextQueryFailed);
+    }
 }
 
 // A command waits for the idle link; the output that is switched on is kept.
@@ -244,7 +269,7 @@ void CSetOutputsMorDlg::OnSendOutput() {
     const MorOutputCommand command = BuildMorOutputCommand(choice, Kept());
     g_pComm->BuildIoControl(command.bytes.data(), kMorCommandSize);
     if (SendOutputCommand(command.kept)) {
-        m_waitingForReply = true;
+        m_waitingForReply = Awaiting::Command;
     }
 }
 
@@ -260,7 +285,8 @@ void CSetOutputsMorDlg::OnOutputReply() {
         }
     }
     RestoreWaitCursor();
-    m_waitingForReply = false;
+    m_waitingForReply = Awaiting::Nothing;
+    m_stateRefusalShown = false;
     ArmStateQuery();
 }
 
@@ -273,18 +299,17 @@ void CSetOutputsMorDlg::ArmStateQuery() {
 }
 
 void CSetOutputsMorDlg::OnQueryOutputState() {
-    if (m_waitingForReply || g_OutputKind == kNoOutput || g_LanguageEditMode) {
+    if (m_waitingForReply != Awaiting::Nothing || g_OutputKind == kNoOutput || g_LanguageEditMode) {
         return;
     }
     if (RepostWhileBusy(WM_OUTPUT_STATE_QUERY)) {
         return;
     }
     ShowWaitCursor();
-    NoteControllerOutput({}); // a refused query leaves the output's state unknown: it counts as off
     const auto query = MorOutputStateQuery(g_OutputKind);
     g_pComm->BuildIoControl(query.data(), kMorCommandSize);
     if (g_pComm->StartTransfer(Handle(), WM_OUTPUT_REPLY)) {
-        m_waitingForReply = true;
+        m_waitingForReply = Awaiting::StateQuery;
     } else {
         RestoreWaitCursor();
         ShowTextMessage(kTextQueryFailed);
@@ -303,7 +328,7 @@ void CSetOutputsMorDlg::OnCurrentValuesReceived() {
 
 void CSetOutputsMorDlg::OnLinkTerminated() {
     m_pollTimer.stop();
-    m_waitingForReply = false;
+    m_waitingForReply = Awaiting::Nothing;
     EndOnLinkTerminated();
 }
 

@@ -19,6 +19,7 @@ class CSetOutputsMorDlg : public COutputsDialog {
     void OnOK() override;
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnOutputClicked() override;
+    void ShowKeptLevels() override;
 
   private:
     void SetGroups(OutputGroup group);
@@ -28,6 +29,7 @@ class CSetOutputsMorDlg : public COutputsDialog {
     void OnCurrentValuesReceived();
     void OnLinkTerminated();
     void OnRequestRefused();
+    void OnStateQueryRefused();
     void DisarmStateQuery();
     void ArmStateQuery();
 
@@ -36,6 +38,8 @@ class CSetOutputsMorDlg : public COutputsDialog {
     CUpDownControl* m_level;
     QTimer m_pollTimer;
     QTimer m_stateQueryTimer;
-    bool m_waitingForReply = false;
+    enum class Awaiting { Nothing, Command, StateQuery };
+    Awaiting m_waitingForReply = Awaiting::Nothing;
     bool m_stateQueryArmed = false;
+    bool m_stateRefusalShown = false; // in the current run of refused state queries
 };

@@ -126,6 +126,21 @@ void LiveValuesTest::Pump(std::chrono::milliseconds nominal) {
     }
 }
 
+// Timers fire in the order they fall due, and a program timer's coarse interval errs by 5 % at most;
+// what it posts is handled before what this timer posts after it. A timer that is late fires once,
+// so each tick has a wait of its own.
+void LiveValuesTest::AwaitProgramTimers(std::chrono::milliseconds nominal, int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+        QObject context;
+        bool handled = false;
+        QTimer::singleShot(2 * Delay(nominal) + 1ms, Qt::PreciseTimer, &context, [&] {
+            QMetaObject::invokeMethod(
+                &context, [&handled] { handled = true; }, Qt::QueuedConnection);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return handled; }));
+    }
+}
+
 std::vector<std::vector<BYTE>> LiveValuesTest::Requests(BYTE service) const {
     std::vector<std::vector<BYTE>> requests;
     for (const sim::ReceivedTelegram& telegram : m_sim->ReceivedTelegrams()) {

@@ -9,6 +9,7 @@
 #include "Simulator.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QString>
 #include <gtest/gtest.h>
@@ -20,6 +21,22 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// Counts the times a control is shown.
+class ShowCounter : public QObject {
+  public:
+    explicit ShowCounter(QWidget* control) { control->installEventFilter(this); }
+    int Count() const { return m_count; }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_count += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+
+  private:
+    int m_count = 0;
+};
 
 class LiveValuesTest : public ::testing::Test {
   protected:
@@ -44,6 +61,10 @@ class LiveValuesTest : public ::testing::Test {
     static bool WaitUntil(const std::function<bool()>& done);
     // Processes events for a nominal time.
     static void Pump(std::chrono::milliseconds nominal);
+    // Processes events until every timer of the program with at most the nominal interval that
+    // runs at the call has fired `ticks` times, and what it posted has been handled: before an
+    // assertion that such a timer did nothing.
+    static void AwaitProgramTimers(std::chrono::milliseconds nominal, int ticks = 1);
 
     // The data bytes of the telegrams the controller received with that service id, in order.
     std::vector<std::vector<BYTE>> Requests(BYTE service) const;

@@ -104,6 +104,54 @@ TEST_F(LiveValuesTest, KelmRefusedOutputIsShownAndTheControllersOutputStays) {
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(2, "Unable to set output!"));
 }
 
+// A refused level change leaves the controller's level: the field shows it again, nothing is sent
+// for it, and the next step starts from it.
+TEST_F(LiveValuesTest, KelmRefusedLevelChangeShowsTheControllersLevelAgain) {
+    struct Case {
+        int box;
+        BYTE code;
+        int upDown;
+        int field;
+        int level;
+        int refused;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1021, 7, 1932, 1034, 50, 60, "50"}, // DKR
+        {1939, 1, 1931, 1033, 35, 20, "35"}, // damping
+    };
+    StartController(sim::Family::Kelm);
+    Connect();
+    CSetOutputsKelmDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field);
+            Click(dialog, c.box);
+            UpDown(dialog, c.upDown)->SetPos(c.level);
+            ASSERT_TRUE(WaitUntil([&] {
+                return m_sim->Outputs().kelmCode == c.code && m_sim->Outputs().kelmValue == c.level &&
+                       m_ui.WaitCursorDepth() == 0;
+            }));
+            const std::size_t sent = Requests(kIoControl).size();
+            const std::size_t texts = m_ui.MessageTexts().size();
+            m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+            UpDown(dialog, c.upDown)->SetPos(c.refused);
+            ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() > texts; }));
+            EXPECT_EQ(dialog.findChild<QLineEdit*>(QString::number(c.field))->text().toStdString(), c.shown);
+            EXPECT_TRUE(IsChecked(dialog, c.box));
+            EXPECT_TRUE(IsEnabled(dialog, c.field));
+            m_sim->ClearFaults();
+            UpDown(dialog, c.upDown)->Step(1);
+            const std::vector<BYTE> stepped = Frame(c.code, static_cast<BYTE>(c.level + 1));
+            ASSERT_TRUE(
+                WaitUntil([&] { return LastRequest(kIoControl) == stepped && m_ui.WaitCursorDepth() == 0; }));
+            EXPECT_EQ(Requests(kIoControl).size(), sent + 2) << "nothing was sent for the level put back";
+        }
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(2, "Unable to set output!"));
+}
+
 TEST_F(LiveValuesTest, KelmSetOutputsForwardALostLink) {
     StartController(sim::Family::Kelm);
     Connect();

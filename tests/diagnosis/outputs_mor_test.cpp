@@ -14,7 +14,11 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr BYTE kIoControl = 0x30;
+constexpr BYTE kReadLocalId = 0x21;
 constexpr BYTE kValue = 120;
+constexpr auto kStateQueryDelay = 3000ms;
+const std::string kRefused = "Unable to set output! \n Please reduce speed first!";
+const std::string kQueryFailed = "Error code: 40 \r\nError while updating the output state of the MOR!";
 
 CUpDownControl* UpDown(QDialog& dialog, int id) {
     return dialog.findChild<CUpDownControl*>(QString::number(id));
@@ -24,6 +28,16 @@ CUpDownControl* UpDown(QDialog& dialog, int id) {
 sim::Bytes CurrentValues(BYTE speedRaw, BYTE pressure2High, BYTE pressure2Low, BYTE switches = 0x08) {
     return {0x00, 0x0A, 0x00, 0x08,     0x00, 0x50, speedRaw, 0x00,          0x0C,        0x00,
             0x03, 0x39, 0x00, switches, 0x00, 0x64, 0x02,     pressure2High, pressure2Low};
+}
+
+bool IsQuery(const std::vector<BYTE>& request) {
+    return request[1] == 0x02;
+}
+
+// The IO-control requests without the state queries.
+std::vector<std::vector<BYTE>> Commands(std::vector<std::vector<BYTE>> requests) {
+    std::erase_if(requests, IsQuery);
+    return requests;
 }
 
 } // namespace
@@ -37,7 +51,7 @@ TEST_F(LiveValuesTest, MorOutputIsSwitchedOnQueriedAndOffAgain) {
         EXPECT_FALSE(IsEnabled(dialog, 1033));
         Click(dialog, 1015);
         ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 2; }));
-        EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x01, 0x64, 0x64, 0x00}));
+        EXPECT_EQ(Commands(Requests(kIoControl)).back(), (std::vector<BYTE>{0x02, 0x01, 0x64, 0x64, 0x00}));
         EXPECT_EQ(g_OutputKind, 2);
         EXPECT_TRUE(IsEnabled(dialog, 1026));
         EXPECT_TRUE(IsEnabled(dialog, 1030));
@@ -52,8 +66,13 @@ TEST_F(LiveValuesTest, MorOutputIsSwitchedOnQueriedAndOffAgain) {
         EXPECT_EQ(Requests(kIoControl).back(), (std::vector<BYTE>{0x02, 0x00, 0x64, 0x64, 0x00}));
         EXPECT_EQ(g_OutputKind, kNoOutput);
         EXPECT_FALSE(IsEnabled(dialog, 1026));
-        Pump(4000ms);
-        EXPECT_EQ(Requests(kIoControl).back()[1], 0x00) << "no state query once nothing is on";
+        ASSERT_TRUE(WaitUntil([&] { return m_ui.WaitCursorDepth() == 0; })) << "the reply is handled";
+        const std::size_t commands = Requests(kIoControl).size();
+        AwaitProgramTimers(kStateQueryDelay);
+        const std::size_t polls = Requests(kReadLocalId).size();
+        ASSERT_TRUE(WaitUntil([&] { return Requests(kReadLocalId).size() > polls + 5; }))
+            << "the link was idle for a query";
+        EXPECT_EQ(Requests(kIoControl).size(), commands) << "no state query once nothing is on";
         Click(dialog, 1);
     });
     EXPECT_TRUE(m_ui.MessageTexts().empty()) << ::testing::PrintToString(m_ui.MessageTexts());
@@ -102,7 +121,7 @@ TEST_F(LiveValuesTest, MorAnalogOutputCarriesTheLevel) {
         EXPECT_FALSE(IsEnabled(dialog, 1026));
         UpDown(dialog, 1931)->SetPos(40);
         ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morDuty == 40; }));
-        EXPECT_EQ(Requests(kIoControl).back(), (std::vector<BYTE>{0x09, 0x01, 0x64, 0x28, 0x01}));
+        EXPECT_EQ(Commands(Requests(kIoControl)).back(), (std::vector<BYTE>{0x09, 0x01, 0x64, 0x28, 0x01}));
         EXPECT_EQ(g_OutputDuty, 40);
         Click(dialog, 1);
     });
@@ -123,46 +142,122 @@ TEST_F(LiveValuesTest, MorOutputRefusedByTheControllerIsForgotten) {
     });
 }
 
-// A refused command or state query: one box each, the link is free and the dialog goes on working.
-// A refused command leaves the controller's output as it was; after a refused query it counts as off.
+// A refused command: one box, the link is free, the dialog goes on working and shows the output the
+// controller still runs. A refused state query leaves the state last confirmed and the asking goes
+// on; a run of refused queries is said once.
 TEST_F(LiveValuesTest, MorRefusedOutputCommandLeavesTheDialogUsable) {
     StartController(sim::Family::Mor);
     Connect();
-    const std::string refused = "Unable to set output! \n Please reduce speed first!";
+    const auto queries = [&] {
+        const auto requests = Requests(kIoControl);
+        return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), IsQuery));
+    };
+    {
+        CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+        Run(dialog, [&] {
+            m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+            Click(dialog, 1015);
+            ASSERT_TRUE(WaitUntil([&] { return !m_ui.MessageTexts().empty(); }));
+            EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{kRefused});
+            EXPECT_FALSE(IsChecked(dialog, 1015));
+            EXPECT_EQ(g_OutputKind, kNoOutput);
+            EXPECT_FALSE(IsEnabled(dialog, 1026));
+            EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+            const std::size_t polls = Requests(kReadLocalId).size();
+            ASSERT_TRUE(WaitUntil([&] { return Requests(kReadLocalId).size() > polls + 3; }))
+                << "the link is free";
+
+            m_sim->ClearFaults();
+            Click(dialog, 1015);
+            ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 2; })) << "the next click sends";
+            ASSERT_TRUE(WaitUntil([&] { return m_ui.WaitCursorDepth() == 0; }));
+            m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+            const std::size_t asked = queries();
+            Click(dialog, 1015);
+            ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 2; })) << "a refused switch-off";
+            EXPECT_TRUE(IsChecked(dialog, 1015)) << "the controller's output is still on";
+            EXPECT_EQ(g_OutputKind, 2);
+            EXPECT_EQ(m_sim->Outputs().morKind, 2);
+
+            ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 3; })) << "the state query";
+            EXPECT_EQ(m_ui.MessageTexts().back(), kQueryFailed);
+            EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}));
+            EXPECT_TRUE(IsChecked(dialog, 1015)) << "the state the controller last confirmed";
+            EXPECT_TRUE(IsEnabled(dialog, 1026));
+            EXPECT_EQ(g_OutputKind, 2);
+            ASSERT_TRUE(WaitUntil([&] { return queries() >= asked + 3; })) << "the asking goes on";
+            EXPECT_EQ(m_ui.MessageTexts().size(), 3U) << "one box for the run";
+
+            m_sim->ClearFaults();
+            const std::size_t answered = queries() + 1;
+            ASSERT_TRUE(WaitUntil([&] { return queries() > answered; })) << "a query was answered";
+            m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+            ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 4; })) << "a new run";
+            EXPECT_TRUE(IsChecked(dialog, 1015));
+            m_sim->ClearFaults();
+            Click(dialog, 1);
+        });
+    }
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{kRefused, kRefused, kQueryFailed, kQueryFailed}));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    EXPECT_EQ(g_OutputKind, 2);
+    CSetOutputsMorDlg reopened(nullptr, m_mainWindow.Handle(), kValue);
+    Run(reopened, [&] {
+        EXPECT_TRUE(IsChecked(reopened, 1015)) << "a reopened window shows the output on";
+        Click(reopened, 1);
+    });
+}
+
+// A refused change of cycle, duty or level leaves the controller's value: the field shows it again,
+// nothing is sent for it, and the next step starts from it.
+TEST_F(LiveValuesTest, MorRefusedLevelChangeShowsTheControllersValueAgain) {
+    struct Case {
+        int box;
+        BYTE kind;
+        int upDown;
+        int field;
+        int refused;
+        const char* shown;
+        int step;
+        std::vector<BYTE> stepped;
+    };
+    const Case cases[] = {
+        {1015, 2, 1030, 1027, 40, "100", -1, {0x02, 0x01, 100, 99, 0x00}},
+        {1015, 2, 1028, 1026, 1500, "1000", -1, {0x02, 0x01, 99, 99, 0x00}},
+        {1021, 8, 1931, 1033, 40, "0", 1, {0x08, 0x01, 99, 1, 0x01}},
+    };
+    StartController(sim::Family::Mor);
+    Connect();
+    const auto commands = [&] { return Commands(Requests(kIoControl)); };
+    const auto refusals = [&] {
+        const auto texts = m_ui.MessageTexts();
+        return std::count(texts.begin(), texts.end(), kRefused);
+    };
     CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
     Run(dialog, [&] {
-        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
-        Click(dialog, 1015);
-        ASSERT_TRUE(WaitUntil([&] { return !m_ui.MessageTexts().empty(); }));
-        EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{refused});
-        EXPECT_FALSE(IsChecked(dialog, 1015));
-        EXPECT_EQ(g_OutputKind, kNoOutput);
-        EXPECT_FALSE(IsEnabled(dialog, 1026));
-        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
-        const std::size_t polls = Requests(0x21).size();
-        ASSERT_TRUE(WaitUntil([&] { return Requests(0x21).size() > polls + 3; })) << "the link is free";
-
-        m_sim->ClearFaults();
-        Click(dialog, 1015);
-        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morKind == 2; })) << "the next click sends";
-        ASSERT_TRUE(WaitUntil([&] { return m_ui.WaitCursorDepth() == 0; }));
-        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
-        Click(dialog, 1015);
-        ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 2; })) << "a refused switch-off";
-        EXPECT_TRUE(IsChecked(dialog, 1015)) << "the controller's output is still on";
-        EXPECT_EQ(g_OutputKind, 2);
-        EXPECT_EQ(m_sim->Outputs().morKind, 2);
-        ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 3; })) << "the state query";
-        EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}));
-        EXPECT_FALSE(IsChecked(dialog, 1015));
-        EXPECT_EQ(g_OutputKind, kNoOutput);
-        const std::size_t commands = Requests(kIoControl).size();
-        Pump(4000ms);
-        EXPECT_EQ(Requests(kIoControl).size(), commands) << "nothing is kept on: no further query";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field);
+            if (!IsChecked(dialog, c.box)) {
+                Click(dialog, c.box);
+            }
+            ASSERT_TRUE(
+                WaitUntil([&] { return m_sim->Outputs().morKind == c.kind && m_ui.WaitCursorDepth() == 0; }));
+            const std::size_t sent = commands().size();
+            const auto refused = refusals();
+            m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+            UpDown(dialog, c.upDown)->SetPos(c.refused);
+            ASSERT_TRUE(WaitUntil([&] { return refusals() > refused; }));
+            EXPECT_EQ(dialog.findChild<QLineEdit*>(QString::number(c.field))->text().toStdString(), c.shown);
+            EXPECT_EQ(g_OutputKind, c.kind);
+            m_sim->ClearFaults();
+            UpDown(dialog, c.upDown)->Step(c.step);
+            ASSERT_TRUE(
+                WaitUntil([&] { return commands().back() == c.stepped && m_ui.WaitCursorDepth() == 0; }));
+            EXPECT_EQ(commands().size(), sent + 2) << "nothing was sent for the value put back";
+        }
         Click(dialog, 1);
     });
-    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>(3, refused)));
-    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
 }
 
 TEST_F(LiveValuesTest, MorSetOutputsShowThePressures) {
@@ -185,10 +280,11 @@ TEST_F(LiveValuesTest, MorSetOutputsShowThePressures) {
 
 // A change while a command is outstanding waits for the idle link and is not lost.
 TEST_F(LiveValuesTest, MorCycleStepsWhileBusyAreSentOnceTheLinkIsIdle) {
-    StartController(sim::Family::Mor, 150);
+    StartController(sim::Family::Mor);
     Connect();
     CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
     Run(dialog, [&] {
+        m_sim->SetFault({sim::FaultKind::HoldAnswer, kIoControl});
         Click(dialog, 1014);
         ASSERT_TRUE(WaitUntil([&] { return !Requests(kIoControl).empty(); }));
         ASSERT_FALSE(g_pComm->IsIdle()) << "the command's answer is outstanding";
@@ -196,6 +292,8 @@ TEST_F(LiveValuesTest, MorCycleStepsWhileBusyAreSentOnceTheLinkIsIdle) {
         cycle->Step(1);
         Pump(50ms);
         cycle->Step(1);
+        Pump(50ms);
+        m_sim->ClearFault(sim::FaultKind::HoldAnswer);
         ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().morCycle == 102; }));
         std::vector<int> cycles;
         for (const auto& request : Requests(kIoControl)) {
