@@ -12,13 +12,17 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr BYTE kIoControl = 0x30;
+constexpr auto kBusyRetest = 100ms;
+constexpr auto kBlinkPeriod = 1000ms;
 
 const std::vector<int> kOfflineOnlyRows = {1950, 1951, 1071, 1076, 1943, 1941, 1942, 1944, 1945};
 const std::vector<int> kInputs = {1946, 1042, 1044, 1947, 1948, 1949};
@@ -35,9 +39,16 @@ TEST_F(LiveValuesTest, KelmCurrentValuesOnlineAskForOneValueAtATime) {
     m_sim->SetKelmInputs(0x13);
     m_sim->SetOfflineValues({0, 50, -10, 5, 100, 0, 2, 0});
     CCurrentValuesKelmDlg dialog(nullptr, m_mainWindow.Handle());
+    const std::vector<std::pair<int, QString>> values = {
+        {1047, "-10"}, {1049, "5"}, {1074, "15"}, {1053, "100.00"}, {1054, "62.14"}};
     const int result = Run(dialog, [&] {
         EXPECT_FALSE(dialog.IsOffline());
-        ASSERT_TRUE(WaitUntil([&] { return IsChecked(dialog, 1946); }));
+        // Each value comes in an answer of its own.
+        EXPECT_TRUE(WaitUntil([&] {
+            return IsChecked(dialog, 1946) &&
+                   std::all_of(values.begin(), values.end(),
+                               [&](const auto& value) { return Shown(dialog, value.first) == value.second; });
+        }));
         EXPECT_EQ(Shown(dialog, 1047), "-10");
         EXPECT_EQ(Shown(dialog, 1049), "5");
         EXPECT_EQ(Shown(dialog, 1074), "15") << "steering minus the bending angle shown";
@@ -65,16 +76,19 @@ TEST_F(LiveValuesTest, KelmCurrentValuesOnlineAskForOneValueAtATime) {
 }
 
 TEST_F(LiveValuesTest, KelmCurrentValuesCloseOnlyOnceNoAnswerIsOutstanding) {
-    StartController(sim::Family::Kelm, 400);
+    StartController(sim::Family::Kelm);
     Connect();
+    m_sim->SetFault({sim::FaultKind::HoldAnswer, kIoControl});
     CCurrentValuesKelmDlg dialog(nullptr, m_mainWindow.Handle());
     bool busyAtOk = false;
     Run(dialog, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return g_pComm->IsBusy(); }));
-        busyAtOk = true;
+        ASSERT_TRUE(WaitUntil([&] { return !Requests(kIoControl).empty(); }));
+        busyAtOk = g_pComm->IsBusy();
         Click(dialog, 1);
+        AwaitProgramTimers(kBusyRetest);
         EXPECT_TRUE(dialog.isVisible()) << "waits for the answer";
         EXPECT_EQ(m_ui.WaitCursorDepth(), 1);
+        m_sim->ClearFault(sim::FaultKind::HoldAnswer);
         WaitUntil([&] { return !dialog.isVisible(); });
         EXPECT_FALSE(g_pComm->IsBusy());
     });
@@ -155,9 +169,12 @@ TEST_F(LiveValuesTest, KelmCurrentValuesOfflineShowTheStreamAndTheErrorCode) {
         ASSERT_TRUE(WaitUntil([&] { return IsShown(dialog, 1926); }));
         ASSERT_TRUE(WaitUntil([&] { return !IsShown(dialog, 1926); })) << "blinks";
 
-        m_sim->SetOfflineValues({0, 35, -10, 5, 100, 7, 15, 3});
-        Pump(3000ms);
-        EXPECT_FALSE(IsShown(dialog, 1926)) << "code 0: hidden and stays hidden";
+        m_sim->SetOfflineValues({0, 36, -10, 5, 100, 7, 15, 3});
+        ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1943) == "36"; })) << "the line with code 0";
+        EXPECT_FALSE(IsShown(dialog, 1926)) << "code 0: hidden";
+        const ShowCounter indicator(dialog.findChild<QWidget*>("1926"));
+        AwaitProgramTimers(kBlinkPeriod, 2); // on and off again
+        EXPECT_EQ(indicator.Count(), 0) << "and stays hidden";
         dialog.OnLButtonDown(InsideErrorGroup(dialog));
         ASSERT_TRUE(dialog.isVisible()) << "no error active: the click does nothing";
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr BYTE kReadLocalId = 0x21;
 constexpr BYTE kReadBlock = 0xA0;
+constexpr auto kBlinkPeriod = 1000ms;
 
 // The simulator's current values (the data bytes after the local id) with the changes applied.
 sim::Bytes CurrentValues(std::initializer_list<std::pair<int, BYTE>> changes) {
@@ -183,8 +184,9 @@ TEST_F(LiveValuesTest, MorRefusedValuesAreSaidOnceAndPollingGoesOn) {
         EXPECT_TRUE(Shown(dialog, 1053).isEmpty());
         EXPECT_FALSE(IsChecked(dialog, 1043)) << "no switch state stays";
         EXPECT_TRUE(WaitUntil([&] { return !IsShown(dialog, 1926); }));
-        QTest::qWait(1200);
-        EXPECT_FALSE(IsShown(dialog, 1926)) << "the indicator no longer blinks";
+        const ShowCounter indicator(dialog.findChild<QWidget*>("1926"));
+        AwaitProgramTimers(kBlinkPeriod, 2); // on and off again
+        EXPECT_EQ(indicator.Count(), 0) << "the indicator no longer blinks";
         m_sim->ClearFaults();
         ASSERT_TRUE(WaitUntil([&] { return Shown(dialog, 1047) == "5.00"; }));
         Click(dialog, 1);
