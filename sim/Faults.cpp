@@ -30,6 +30,7 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::DropAfter, "drop-after", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::WrongBlock, "wrong-block", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::CutEcho, "cut-echo", ArgKind::RequiredDecimal},
+    FaultSpec{FaultKind::GarbledEcho, "garbled-echo", ArgKind::RequiredDecimal},
 };
 
 constexpr int kByteMax = 0xFF;
