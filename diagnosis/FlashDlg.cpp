@@ -155,22 +155,17 @@ void CFlashDlg::CheckFileAndReadAreas() {
     OnReadStart();
 }
 
-// Once per dialog before the first download: the angle-initialisation blocks are saved when the
-// controller runs its application.
+// No erase while the controller runs its application with its angle-initialisation blocks unsaved:
+// they are saved first, whole, and a save that did not end is made again from its first block.
 void CFlashDlg::SaveBlocksOrDownload() {
-    if (m_bPrepared) {
+    if (!g_ControllerAppPresent || m_bBlocksSaved) {
+        // Values saved before an earlier erase stay saved until the main window writes them back.
         PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
         return;
     }
-    m_bPrepared = true;
-    if (g_ControllerAppPresent) {
-        g_ParamDatabase.SetAllChanged(FALSE);
-        m_nSavedBlock = 0;
-        PostMessage(m_hWnd, WM_PARAM_READ_NEXT, 0, 0);
-    } else {
-        // Values saved before an earlier erase stay saved until the main window writes them back.
-        PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
-    }
+    g_ParamDatabase.SetAllChanged(FALSE);
+    m_nSavedBlock = 0;
+    PostMessage(m_hWnd, WM_PARAM_READ_NEXT, 0, 0);
 }
 
 void CFlashDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
@@ -266,6 +261,7 @@ void CFlashDlg::OnOK() {
         return;
     }
     m_bEnding = true;
+    ForgetApplicationAfterDownload();
     SetWaitCursor(true);
     m_transfer.Cancel();
     g_pComm->CancelTransfer();
@@ -304,8 +300,9 @@ void CFlashDlg::OnBlockReceived(TransferResult result) {
         PostMessage(m_hWnd, WM_PARAM_READ_NEXT, 0, 0);
         return;
     }
-    PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
+    m_bBlocksSaved = true;
     g_AngleValuesSaved = TRUE;
+    PostMessage(m_hWnd, WM_FLASH_START, 0, 0);
 }
 
 // The download of the checked file; from its first telegram on the controller's program is erased.
@@ -451,8 +448,8 @@ void CFlashDlg::OnTransferFailed(UINT textId) {
     }
 }
 
-// A download that failed has left the controller without its program: nothing may ask it for what
-// only the application answers until a new link finds out what runs.
+// A download that failed or was interrupted has left the controller without its program: nothing
+// may ask it for what only the application answers until a new link finds out what runs.
 void CFlashDlg::ForgetApplicationAfterDownload() {
     if (m_bDownloadStarted) {
         g_ControllerAppPresent = FALSE;

@@ -78,7 +78,7 @@ class CFlashDlg : public CDialogBase {
     std::string m_FilePath;
     std::vector<BYTE> m_HexText;     // the chosen file, as checked
     IntelHexRead m_HexFile;          // m_HexText as read
-    bool m_bPrepared = false;        // the angle blocks have been dealt with
+    bool m_bBlocksSaved = false;     // the angle blocks of the running application are saved
     bool m_bReadingAreas = false;    // the areas are asked for a download's file check
     bool m_bDownloadStarted = false; // the controller's program has been erased
     BOOL m_bProgrammed = FALSE;

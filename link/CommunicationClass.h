@@ -110,6 +110,8 @@ class CommunicationClass {
     void PostCompletion();
     void PostServiceNotSupported();
     HWND GetNotifyWindow();
+    // Drops the transfer; the link stays. The notify window is kept: the failure report that follows
+    // goes to it, or its dialog would wait for ever.
     void AbortTransfer();
     BOOL Disconnect();
 

@@ -381,8 +381,8 @@ std::optional<std::vector<BYTE>> MorKitLink::ReceiveExchange(const BYTE* telegra
     return whole ? std::optional(m_Rx) : std::nullopt;
 }
 
-// A flash download lets the line lose part of the echo: the answer is what follows the part that
-// came, and the echo counts as sent.
+// A flash download lets the line lose or garble part of the echo: the answer is what follows the
+// echo, and the echo counts as sent.
 std::optional<std::vector<BYTE>> MorKitLink::AnswerAfterLostEcho(const BYTE* telegram, BYTE n) {
     if (m_Rx.size() > n) {
         // Part of the answer came in place of the echo; the rest is on its way.
@@ -395,7 +395,9 @@ std::optional<std::vector<BYTE>> MorKitLink::AnswerAfterLostEcho(const BYTE* tel
     if (!at) {
         return std::nullopt;
     }
-    LinkTrace(Format("Echo incomplete, %i of %i bytes", static_cast<int>(*at), static_cast<int>(n)));
+    LinkTrace(*at == n
+                  ? std::string("Echo garbled")
+                  : Format("Echo incomplete, %i of %i bytes", static_cast<int>(*at), static_cast<int>(n)));
     std::vector<BYTE> exchange(telegram, telegram + n);
     exchange.insert(exchange.end(), m_Rx.begin() + static_cast<std::ptrdiff_t>(*at), m_Rx.end());
     return exchange;

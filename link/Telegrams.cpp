@@ -53,6 +53,18 @@ TransferRequest KelmSingle(BYTE service) {
 
 const char* const kOrdinals[] = {"first", "second", "third", "fourth", "fifth"};
 
+// True when the received bytes from `at` on are one whole MOR answer.
+bool WholeAnswerAt(const std::vector<BYTE>& received, std::size_t at) {
+    if (at >= received.size()) {
+        return false;
+    }
+    const BYTE* answer = received.data() + at;
+    const std::size_t left = received.size() - at;
+    const std::size_t f = answer[0] & kLengthFieldMask;
+    const std::size_t size = f != 0 ? f + 2 : (left > 1 ? answer[1] + 3u : 0);
+    return size == left && answer[size - 1] == ByteSum(answer, size - 1);
+}
+
 } // namespace
 
 BYTE ByteSum(const BYTE* bytes, std::size_t count) {
@@ -193,19 +205,16 @@ TransferRequest MakeFlashDownload(const IntelHexRead& file) {
 
 std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n,
                                               const std::vector<BYTE>& received) {
+    // An echo of full length with a garbled byte.
+    if (WholeAnswerAt(received, n)) {
+        return n;
+    }
     std::size_t echoed = 0;
     while (echoed < std::min(n, received.size()) && received[echoed] == sent[echoed]) {
         ++echoed;
     }
     for (std::size_t at = echoed + 1; at-- > 0;) {
-        const BYTE* answer = received.data() + at;
-        const std::size_t left = received.size() - at;
-        if (left == 0) {
-            continue;
-        }
-        const std::size_t f = answer[0] & kLengthFieldMask;
-        const std::size_t size = f != 0 ? f + 2 : (left > 1 ? answer[1] + 3u : 0);
-        if (size == left && answer[size - 1] == ByteSum(answer, size - 1)) {
+        if (WholeAnswerAt(received, at)) {
             return at;
         }
     }

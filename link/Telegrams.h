@@ -70,8 +70,8 @@ TransferRequest MakeReadKelmVersion();
 TransferRequest MakeKelmStopCommunication();
 
 // Where one whole MOR answer (length and checksum right) starts in what arrived for a telegram of n
-// bytes whose echo the line may have cut: after the longest part of the echo that came; nothing
-// when no whole answer follows it.
+// bytes whose echo the line may have cut or garbled: after an echo of full length, else after the
+// longest part of the echo that came; nothing when no whole answer follows it.
 std::optional<std::size_t> AnswerAfterCutEcho(const BYTE* sent, std::size_t n,
                                               const std::vector<BYTE>& received);
 

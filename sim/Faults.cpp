@@ -31,6 +31,7 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::WrongBlock, "wrong-block", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::CutEcho, "cut-echo", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::HoldAnswer, "hold", ArgKind::OptionalHex},
+    FaultSpec{FaultKind::GarbledEcho, "garbled-echo", ArgKind::RequiredDecimal},
 };
 
 constexpr int kByteMax = 0xFF;

@@ -26,7 +26,9 @@ enum class FaultKind {
     WrongBlock,           // arg: N; MOR: a read of block N is answered with block N + 1
     CutEcho,              // arg: N; MOR: during a flash download, record and segment-check telegrams
                           // are echoed only up to their first N bytes (at least format byte and service id)
-    HoldAnswer, // arg: service id (default: every service); the answer waits until the fault is cleared
+    HoldAnswer,           // arg: service id (default: every service); the answer waits until the fault is cleared
+    GarbledEcho,          // arg: N (from 2); MOR: during a flash download, record and segment-check
+                          // telegrams are echoed with the lowest bit of byte N flipped
 };
 
 struct Fault {

@@ -10,6 +10,9 @@ namespace sim {
 namespace {
 constexpr auto kIdlePoll = std::chrono::milliseconds(250);
 constexpr std::size_t kAlwaysEchoed = 2; // format byte and service id
+constexpr std::uint8_t kGarbledBit = 0x01;
+
+enum class EchoFault { None, Cut, Garbled };
 } // namespace
 
 MorController::MorController(PtyLine& line, ControllerState& state, std::uint8_t address,
@@ -38,17 +41,25 @@ void MorController::OnByte(std::uint8_t byte) {
     }
 }
 
-// A cut-echo fault drops the echo of a download's record and segment-check telegrams from byte N on.
+// Faults on the echo of a download's record and segment-check telegrams: cut-echo drops it from
+// byte N on, garbled-echo flips the lowest bit of byte N.
 void MorController::OnTelegramByte(const Bytes& soFar) {
     const std::size_t at = soFar.size() - 1;
-    const bool cut = at >= kAlwaysEchoed && state_.With([&](ControllerData& d) {
-        const auto fault = d.faults.Find(FaultKind::CutEcho);
+    const EchoFault fault = at < kAlwaysEchoed ? EchoFault::None : state_.With([&](ControllerData& d) {
         const std::uint8_t service = soFar[1];
-        return fault && d.flash.downloading && at >= static_cast<std::size_t>(fault->arg.value_or(0)) &&
-               (service == flash::kTransferData || service == flash::kStartRoutine);
+        if (!d.flash.downloading || (service != flash::kTransferData && service != flash::kStartRoutine)) {
+            return EchoFault::None;
+        }
+        const auto cut = d.faults.Find(FaultKind::CutEcho);
+        const auto garbled = d.faults.Find(FaultKind::GarbledEcho);
+        if (cut && at >= static_cast<std::size_t>(cut->arg.value_or(0))) {
+            return EchoFault::Cut;
+        }
+        return garbled && at == static_cast<std::size_t>(garbled->arg.value_or(0)) ? EchoFault::Garbled
+                                                                                   : EchoFault::None;
     });
-    if (!cut) {
-        OnByte(soFar.back());
+    if (fault != EchoFault::Cut) {
+        OnByte(fault == EchoFault::Garbled ? soFar.back() ^ kGarbledBit : soFar.back());
     }
 }
 

@@ -163,7 +163,7 @@ std::optional<std::uint8_t> PtyLine::ReadByte(Clock::time_point deadline) {
             pending_.assign(buffer.begin(), buffer.begin() + n);
             pendingPos_ = 0;
             lastArrival_ = Clock::now();
-            Log("RX", buffer.data(), static_cast<std::size_t>(n));
+            Log("RX", buffer.data(), static_cast<std::size_t>(n), lastArrival_);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             // EIO while no tester holds the line: wait a little rather than spin.
             if (!SleepUntil(std::min(deadline, Clock::now() + profile::kKeyByteGap))) {
@@ -228,11 +228,12 @@ bool PtyLine::Echo(std::uint8_t byte) {
     return WriteAll(&byte, 1);
 }
 
-void PtyLine::Log(const char* direction, const std::uint8_t* data, std::size_t count) {
+void PtyLine::Log(const char* direction, const std::uint8_t* data, std::size_t count,
+                  std::optional<Clock::time_point> at) {
     if (log_ == nullptr) {
         return;
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const double seconds = std::chrono::duration<double>(at.value_or(Clock::now()) - start_).count();
     std::fprintf(log_, "%12.6f %s", seconds, direction);
     for (std::size_t i = 0; i < count; ++i) {
         std::fprintf(log_, " %02X", data[i]);

@@ -55,7 +55,9 @@ class PtyLine {
     PtyLine() = default;
     bool WaitFor(short events, Clock::time_point deadline); // false on deadline or stop
     bool WriteAll(const std::uint8_t* data, std::size_t count);
-    void Log(const char* direction, const std::uint8_t* data, std::size_t count);
+    // `at`: the time stamp of the line, by default now.
+    void Log(const char* direction, const std::uint8_t* data, std::size_t count,
+             std::optional<Clock::time_point> at = std::nullopt);
 
     int master_ = -1;
     int slave_ = -1; // kept open so the line stays alive between the tester's opens

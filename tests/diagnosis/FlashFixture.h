@@ -36,6 +36,19 @@ using namespace std::chrono_literals;
 inline constexpr auto kDialogLimit = 60s;
 inline constexpr double kDelayScale = 0.05;
 
+// Scripted UI services that let a test act as a message box opens.
+class FlashUi : public ScriptedUiServices {
+  public:
+    std::function<void(const std::string& text)> onMessageBox;
+
+    MsgAnswer MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override {
+        if (onMessageBox) {
+            onMessageBox(text);
+        }
+        return ScriptedUiServices::MessageBox(text, buttons, icon);
+    }
+};
+
 struct DialogRun {
     int result = -1;
     BOOL programmed = FALSE;
@@ -159,7 +172,7 @@ class FlashTest : public ::testing::Test {
 
     fs::path m_Folder;
     fs::path m_Previous;
-    ScriptedUiServices m_Ui;
+    FlashUi m_Ui;
     CTextServer m_Texts;
     MessageRecorder m_MainWindow;
     std::unique_ptr<sim::Simulator> m_Sim;

@@ -3,17 +3,22 @@
 // failures.
 #include "FlashFixture.h"
 
+#include "ControllerTransfer.h"
 #include "IntelHex.h"
 #include "Messages.h"
+#include "ProcessUntil.h"
 #include "Telegrams.h"
 
 #include <QDialog>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 
 namespace flashtest {
 namespace {
@@ -344,6 +349,122 @@ TEST_F(FlashDialog, FailedDownloadLeavesTheApplicationAbsent) {
     EXPECT_FALSE(g_ControllerAppPresent);
     EXPECT_TRUE(ShownText(10009));
     EXPECT_FALSE(ShownText(10001));
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
+
+// The angle blocks of the controller's running application, set apart from the database's values.
+const std::map<int, sim::Bytes> kControllerAngles{
+    {20, {0x10, 0x07}},
+    {60, {0x03, 0x00, 0x90, 0x01, 0x00, 0x08, 0x74, 0x0E, 0x33, 0x00, 0x58, 0x02, 0x7E, 0x04}},
+    {61, {0x03, 0x00, 0x32, 0x00, 0xFA, 0x00, 0xC2, 0x01, 0x97, 0x00, 0x58, 0x02, 0x1A, 0x04}},
+};
+
+// What went out of the angle-block reads (their block numbers) and the download request (0x34).
+std::vector<int> SavesAndErase(const std::vector<std::vector<BYTE>>& telegrams) {
+    std::vector<int> order;
+    for (const auto& telegram : telegrams) {
+        order.push_back(telegram[1] == 0x34 ? 0x34 : telegram[2] << 8 | telegram[3]);
+    }
+    return order;
+}
+
+// A refused read of the angle blocks erases nothing; the retry saves them again, whole, before the
+// erase, and what it saved goes back to the programmed controller.
+TEST_F(FlashDialog, RefusedAngleBlockSaveErasesNothingAndTheRetrySavesThemFirst) {
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
+    for (const auto& [block, bytes] : kControllerAngles) {
+        m_Sim->SetBlock(block, bytes);
+    }
+    m_Sim->SetFault({sim::FaultKind::Refuse, 0xA0});
+    m_Ui.onMessageBox = [this](const std::string& text) {
+        if (text == m_Texts.LoadText(10009)) {
+            m_Sim->ClearFaults(); // and Yes
+        }
+    };
+    const std::string file = WriteFile("image.hex", ImageText());
+    m_Ui.QueueOpenFileName(file);
+    m_Ui.QueueOpenFileName(file);
+
+    const DialogRun run = Run(kFlashModeWrite);
+
+    EXPECT_TRUE(run.programmed);
+    EXPECT_EQ(m_Ui.MessageTexts(), (std::vector<std::string>{m_Texts.LoadText(10037), m_Texts.LoadText(10009),
+                                                             m_Texts.LoadText(10001)}));
+    EXPECT_EQ(SavesAndErase(TelegramsOf({0xA0, 0x34})), (std::vector<int>{20, 20, 12, 60, 61, 0x34}));
+    ASSERT_TRUE(g_AngleValuesSaved);
+
+    // The new program starts with blank blocks; the saved values are written back as the main window
+    // does it.
+    for (const auto& [block, bytes] : kControllerAngles) {
+        m_Sim->SetBlock(block, sim::Bytes(bytes.size(), 0));
+    }
+    Connect();
+    ControllerTransfer writeBack;
+    std::optional<TransferResult> result;
+    writeBack.WriteBlocks(
+        {20, 60, 61}, [](int) {}, [&result](TransferResult r) { result = r; });
+    ASSERT_TRUE(ProcessUntil([&result] { return result.has_value(); }));
+    EXPECT_EQ(*result, TransferResult::Done);
+    for (const auto& [block, bytes] : kControllerAngles) {
+        EXPECT_EQ(m_Sim->Block(block), bytes) << block;
+    }
+}
+
+// A block that does not read as the one asked for ends the save, told, with nothing erased; OK then
+// ends the dialog.
+TEST_F(FlashDialog, UnreadableAngleBlockEndsTheSaveAndErasesNothing) {
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
+    m_Sim->SetFault({sim::FaultKind::WrongBlock, 20});
+    m_Ui.QueueOpenFileName(WriteFile("image.hex", ImageText()));
+    CFlashDlg* shown = nullptr;
+    m_Ui.onMessageBox = [this, &shown](const std::string& text) {
+        if (text == m_Texts.LoadText(10070)) {
+            QTimer::singleShot(0, shown, [shown] { shown->findChild<QPushButton*>("1")->click(); });
+        }
+    };
+
+    const DialogRun run = Run(kFlashModeWrite, [&shown](CFlashDlg& dialog) { shown = &dialog; });
+
+    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_FALSE(run.programmed);
+    EXPECT_EQ(m_Ui.MessageTexts(),
+              (std::vector<std::string>{m_Texts.LoadText(10070), m_Texts.LoadText(10016)}));
+    EXPECT_EQ(SavesAndErase(TelegramsOf({0xA0, 0x34})), (std::vector<int>{20, 20, 20}));
+    EXPECT_FALSE(g_AngleValuesSaved);
+    EXPECT_TRUE(g_ControllerAppPresent);
+    EXPECT_EQ(m_Sim->FlashAreas()[0].bytes[0], static_cast<BYTE>(kArea1 * 7 + 3)) << "not erased";
+    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+}
+
+// OK and Yes while the download runs leave the controller without its program, as a failed download
+// does.
+TEST_F(FlashDialog, InterruptedDownloadLeavesTheApplicationAbsent) {
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
+    m_Ui.QueueOpenFileName(WriteFile("image.hex", ImageText()));
+
+    bool clicked = false;
+    const DialogRun run = Run(kFlashModeWrite, [this, &clicked](CFlashDlg& dialog) {
+        auto* ok = dialog.findChild<QPushButton*>("1");
+        // At the first progress of the download, after the erase was answered.
+        QObject::connect(dialog.findChild<QProgressBar*>("1006"), &QProgressBar::valueChanged, ok,
+                         [this, ok, &clicked] {
+                             if (!clicked && !TelegramsOf({0x34}).empty()) {
+                                 clicked = true;
+                                 ok->click();
+                             }
+                         });
+    });
+
+    ASSERT_TRUE(clicked);
+
+    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_FALSE(run.programmed);
+    EXPECT_EQ(m_Ui.MessageTexts(), std::vector<std::string>{m_Texts.LoadText(10016)});
+    EXPECT_FALSE(g_ControllerAppPresent);
+    EXPECT_TRUE(TelegramsOf({0x37}).empty()) << "no transfer exit";
     EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
 

@@ -86,30 +86,38 @@ TEST_F(LinkTest, MorBadChecksumIsRetriedAndThenEndsTheLink) {
     ExpectLinkEndsAfterThreeAttempts(0x21, 10024);
 }
 
-// A flash download lets the line lose part of each echo: the answers that follow are taken all the
-// same, and the flash builders leave the idle flag as it is.
-TEST_F(LinkTest, MorFlashDownloadGoesThroughACutEcho) {
+// A flash download lets the line lose or garble part of each echo: the answers that follow are
+// taken all the same, and the flash builders leave the idle flag as it is.
+TEST_F(LinkTest, MorFlashDownloadGoesThroughACutOrGarbledEcho) {
     Start(sim::Family::Mor);
-    Connect();
-    m_Sim->SetFault({sim::FaultKind::CutEcho, 2});
     std::vector<BYTE> first(16);
     std::iota(first.begin(), first.end(), BYTE{0x40});
     const std::vector<BYTE> second(16, 0x5A);
     const std::string hex = HexRecordLine(kHexData, 0x8000, first) + HexRecordLine(kHexData, 0x8010, second) +
                             kHexEndRecord + kHexLineEnd;
-    ASSERT_TRUE(m_Comm->IsIdle());
-    ASSERT_TRUE(m_Comm->BuildFlashDownload(hex.data(), static_cast<int>(hex.size())));
-    EXPECT_TRUE(m_Comm->IsIdle());
-    MessageRecorder window;
-    Transfer(window);
-    m_Comm->BuildRequestTransferExit();
-    EXPECT_TRUE(m_Comm->IsIdle());
-    Transfer(window);
-    const sim::FlashArea area = m_Sim->FlashAreas().front();
-    ASSERT_EQ(area.start, 0x8000u);
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), area.bytes.begin()));
-    EXPECT_TRUE(std::equal(second.begin(), second.end(), area.bytes.begin() + 16));
-    EXPECT_EQ(SentWithService(0x31), 1) << "the segment check passed at its first sending";
+    for (const sim::Fault fault :
+         {sim::Fault{sim::FaultKind::CutEcho, 2}, sim::Fault{sim::FaultKind::GarbledEcho, 5}}) {
+        SCOPED_TRACE(std::string(sim::FaultName(fault.kind)));
+        m_Sim->ClearFaults();
+        m_Sim->ClearReceived();
+        Connect();
+        m_Sim->SetFault(fault);
+        ASSERT_TRUE(m_Comm->IsIdle());
+        ASSERT_TRUE(m_Comm->BuildFlashDownload(hex.data(), static_cast<int>(hex.size())));
+        EXPECT_TRUE(m_Comm->IsIdle());
+        MessageRecorder window;
+        Transfer(window);
+        m_Comm->BuildRequestTransferExit();
+        EXPECT_TRUE(m_Comm->IsIdle());
+        Transfer(window);
+        const sim::FlashArea area = m_Sim->FlashAreas().front();
+        ASSERT_EQ(area.start, 0x8000u);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), area.bytes.begin()));
+        EXPECT_TRUE(std::equal(second.begin(), second.end(), area.bytes.begin() + 16));
+        EXPECT_EQ(SentWithService(0x36), 3) << "each record at its first sending";
+        EXPECT_EQ(SentWithService(0x31), 1) << "the segment check passed at its first sending";
+        m_Comm->CloseConnection();
+    }
 }
 
 // Start-up failures of the kit path: one the link reports ends the start-up wait at once, the others

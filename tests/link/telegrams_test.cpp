@@ -244,11 +244,17 @@ TEST(IdleAnswerChecks, KelmTesterPresentAnswer) {
     EXPECT_EQ(CheckKelmTpAnswer(wrong.data(), 11).text, "Wrong 1. Byte while TP-Response!");
 }
 
-TEST(IdleAnswerChecks, AnswerAfterACutEchoStartsAfterThePartOfTheEchoThatCame) {
+TEST(IdleAnswerChecks, AnswerAfterACutOrGarbledEchoStartsBehindTheEcho) {
     const Telegram sent = WithChecksum({0x07, 0x36, 0x01, 0x80, 0x00, 0x00, 0x42, 0x3D});
     const auto echoOf = [&](std::size_t count, const Telegram& answer = WithChecksum({0x01, 0x76})) {
         Telegram bytes(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(count));
         bytes.insert(bytes.end(), answer.begin(), answer.end());
+        return bytes;
+    };
+    const auto garbled = [&](std::size_t at, std::size_t count = 12) {
+        Telegram bytes = echoOf(9);
+        bytes[at] ^= 0x01;
+        bytes.resize(count);
         return bytes;
     };
     struct Case {
@@ -260,6 +266,10 @@ TEST(IdleAnswerChecks, AnswerAfterACutEchoStartsAfterThePartOfTheEchoThatCame) {
         {"no echo", echoOf(0), 0},
         {"two echo bytes", echoOf(2), 2},
         {"all but the last echo byte", echoOf(8), 8},
+        {"the whole echo", echoOf(9), 9},
+        {"a whole echo with a garbled byte", garbled(4), 9},
+        {"a whole echo with a garbled checksum", garbled(8), 9},
+        {"a garbled echo, the answer cut short", garbled(4, 11), std::nullopt},
         {"a negative answer", echoOf(3, WithChecksum({0x02, 0x7F, 0x36})), 3},
         {"answer with a length byte", echoOf(1, WithChecksum({0x80, 0x01, 0x76})), 1},
         {"answer cut short", {0x07, 0x36, 0x01, 0x76}, std::nullopt},

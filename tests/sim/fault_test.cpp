@@ -119,20 +119,35 @@ TEST_F(FaultSim, WrongBlockAnswersTheNamedBlocksReadWithTheNextBlock) {
     EXPECT_EQ(client->Exchange(read6, 8), Concat(read6, answer6));
 }
 
-TEST_F(FaultSim, CutEchoCutsOnlyTheDownloadsRecordsAndChecks) {
-    auto options = Fast(Family::Mor);
-    options.faults = {Parsed("cut-echo=3")};
-    Start(options);
-    ASSERT_EQ(MorHandshake(), kMorHandshake);
+// The echo faults hit only a download's records and segment checks; the answers stay right.
+TEST_F(FaultSim, EchoFaultsHitOnlyTheDownloadsRecordsAndChecks) {
     const Bytes record = WithSum({0x07, 0x36, 0x01, 0x80, 0x00, 0x00, 0x42, 0x3D});
-    EXPECT_EQ(client->Exchange(record, 4), Concat(record, WithSum({0x02, 0x7F, 0x36})))
-        << "outside a download the echo is whole";
-    const Bytes request = WithSum({0x01, 0x34});
-    EXPECT_EQ(client->Exchange(request, 3), Concat(request, WithSum({0x01, 0x74})));
-    const Bytes cut(record.begin(), record.begin() + 3);
-    EXPECT_EQ(client->Exchange(record, 3), Concat(cut, WithSum({0x01, 0x76})));
-    const Bytes exit = WithSum({0x01, 0x37});
-    EXPECT_EQ(client->Exchange(exit, 3), Concat(exit, WithSum({0x01, 0x77})));
+    Bytes garbled = record;
+    garbled[4] ^= 0x01;
+    struct Case {
+        const char* fault;
+        Bytes echo; // of the record during the download
+    };
+    const Case cases[] = {
+        {"cut-echo=3", Bytes(record.begin(), record.begin() + 3)},
+        {"garbled-echo=4", garbled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        auto options = Fast(Family::Mor);
+        options.faults = {Parsed(c.fault)};
+        Start(options);
+        ASSERT_EQ(MorHandshake(), kMorHandshake);
+        EXPECT_EQ(client->Exchange(record, 4), Concat(record, WithSum({0x02, 0x7F, 0x36})))
+            << "outside a download the echo is whole";
+        const Bytes request = WithSum({0x01, 0x34});
+        EXPECT_EQ(client->Exchange(request, 3), Concat(request, WithSum({0x01, 0x74})));
+        client->Write(record);
+        EXPECT_EQ(client->Read(c.echo.size() + 3), Concat(c.echo, WithSum({0x01, 0x76})));
+        EXPECT_EQ(simulator->FlashAreas()[0].bytes[0], 0x42) << "the record arrived as sent";
+        const Bytes exit = WithSum({0x01, 0x37});
+        EXPECT_EQ(client->Exchange(exit, 3), Concat(exit, WithSum({0x01, 0x77})));
+    }
 }
 
 TEST_F(FaultSim, HoldKeepsTheAnswerBackUntilTheFaultIsCleared) {
@@ -173,6 +188,7 @@ TEST(FaultParse, NamesAndArguments) {
         {"refuse=0x21", true, FaultKind::Refuse, 0x21},
         {"drop-after=12", true, FaultKind::DropAfter, 12},
         {"wrong-block=41", true, FaultKind::WrongBlock, 41},
+        {"garbled-echo=5", true, FaultKind::GarbledEcho, 5},
         {"drop-after", false, {}, {}},
         {"silent=1", false, {}, {}},
         {"refuse=100", false, {}, {}},

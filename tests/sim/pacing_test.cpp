@@ -43,22 +43,33 @@ TEST(Pacing, LargeAnswerTakesItsLineTimeAt9600BaudAndFastRemovesIt) {
     EXPECT_LT(ReadLargeBlock(true), 400ms);
 }
 
-// Times of the echoed bytes in a simulator's byte log.
-std::vector<double> EchoTimes(const std::string& logPath) {
+struct LoggedByte {
+    double time;
+    std::uint8_t byte;
+};
+
+// The bytes of one kind ("RX", "EC") in a simulator's byte log, each with the time of its line.
+std::vector<LoggedByte> LoggedBytes(const std::string& logPath, const std::string& kind) {
     std::ifstream log(logPath);
-    std::vector<double> times;
+    std::vector<LoggedByte> bytes;
     std::string line;
     while (std::getline(log, line)) {
         std::istringstream fields(line);
         double time = 0;
-        std::string kind;
-        if (fields >> time >> kind && kind == "EC") {
-            times.push_back(time);
+        std::string lineKind;
+        std::string hex;
+        if (fields >> time >> lineKind && lineKind == kind) {
+            while (fields >> hex) {
+                bytes.push_back({time, static_cast<std::uint8_t>(std::stoi(hex, nullptr, 16))});
+            }
         }
     }
-    return times;
+    return bytes;
 }
 
+// The simulator catches up on its deadlines after a late wake-up, so the echoes have no least
+// spacing; what holds is that none comes before its byte arrived and had its line time, and that the
+// whole echo takes at least the line time of all its bytes.
 TEST(Pacing, EchoTakesEachBytesLineTimeAndTheAnswerFollowsTheLastOne) {
     char folder[] = "/tmp/kelmsim-pacing-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -89,10 +100,17 @@ TEST(Pacing, EchoTakesEachBytesLineTimeAndTheAnswerFollowsTheLastOne) {
 
     EXPECT_GE(echoed, byteTime * 47);
     EXPECT_GE(answered, byteTime * 51 + 25ms) << "the latency counts from the last echoed byte";
-    const std::vector<double> times = EchoTimes(log);
-    ASSERT_EQ(times.size(), 2u + 47u); // the handshake's two echoes, then the piece
-    // About one byte time apart; the first may be logged a little late.
-    EXPECT_GE(times.back() - times[2], (byteTime * 45).count());
+    // The handshake's two bytes, then the piece; the log's times are rounded to microseconds.
+    const std::vector<LoggedByte> arrived = LoggedBytes(log, "RX");
+    const std::vector<LoggedByte> echoes = LoggedBytes(log, "EC");
+    ASSERT_EQ(arrived.size(), 2u + 47u);
+    ASSERT_EQ(echoes.size(), arrived.size());
+    constexpr double kRounding = 2e-6;
+    for (std::size_t i = 2; i < echoes.size(); ++i) {
+        EXPECT_EQ(echoes[i].byte, arrived[i].byte) << i;
+        EXPECT_GE(echoes[i].time, arrived[i].time + byteTime.count() - kRounding) << i;
+    }
+    EXPECT_GE(echoes.back().time - arrived[2].time, (byteTime * 47).count() - kRounding);
     std::filesystem::remove_all(folder);
 }
 
