@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -220,10 +221,17 @@ BOOL CKelmParameterDlg::FillList() {
 }
 
 void CKelmParameterDlg::SetTransferRunning(bool running) {
-    m_transferRunning = running;
     for (QPushButton* button : m_transferButtons) {
         button->setEnabled(!running);
     }
+}
+
+// A link that is up again has not been lost yet.
+void CKelmParameterDlg::BeginTransfer() {
+    if (g_pComm != nullptr && g_pComm->IsConnected()) {
+        m_linkLossTold = false;
+    }
+    SetTransferRunning(true);
 }
 
 void CKelmParameterDlg::done(int result) {
@@ -233,7 +241,7 @@ void CKelmParameterDlg::done(int result) {
 }
 
 void CKelmParameterDlg::OnReadFromController() {
-    SetTransferRunning(true);
+    BeginTransfer();
     m_transfer.ReadKelmImage([this](TransferResult result) { OnTransferEnded(result, kUnpackFailedText); });
 }
 
@@ -250,7 +258,7 @@ void CKelmParameterDlg::OnWriteToController() {
         Ui().MessageBox(kPackFailedText);
         return;
     }
-    SetTransferRunning(true);
+    BeginTransfer();
     m_transfer.WriteKelmImage(image, length,
                               [this](TransferResult result) { OnTransferEnded(result, kNotWrittenText); });
 }
@@ -272,12 +280,13 @@ void CKelmParameterDlg::OnTransferEnded(TransferResult result, UINT failureText)
     FillList();
 }
 
-// The link reports a failure twice (terminated, then the error): the user is told once.
+// The link reports its loss twice (terminated, then the error), during a transfer of the list or
+// while the list is idle after one: the user is told once.
 void CKelmParameterDlg::OnLinkFailure() {
-    if (!m_transferRunning) {
+    SetTransferRunning(false);
+    if (std::exchange(m_linkLossTold, true)) {
         return;
     }
-    SetTransferRunning(false);
     ShowTextMessage(kLinkFailedText);
 }
 

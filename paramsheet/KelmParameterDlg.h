@@ -45,6 +45,7 @@ class CKelmParameterDlg : public CDialogBase {
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnTransferEnded(TransferResult result, UINT failureText);
     void OnLinkFailure();
+    void BeginTransfer();
     // The transfer runs from now on, or no longer: the buttons that transfer are off meanwhile.
     void SetTransferRunning(bool running);
     void ApplyTexts();
@@ -56,8 +57,8 @@ class CKelmParameterDlg : public CDialogBase {
     std::vector<LabelText> m_labels;
     CLabelEditor* m_labelEditor;
     DocumentHeader m_header;
-    // A transfer of this dialog runs; its failure is told once.
-    bool m_transferRunning = false;
+    // The loss of the link has been told.
+    bool m_linkLossTold = false;
     std::vector<QPushButton*> m_transferButtons;
     ControllerTransfer m_transfer;
 };

@@ -58,9 +58,21 @@ void CUpDownControl::EnableWithBuddy(bool enabled) {
     m_buddy->setEnabled(enabled);
 }
 
+// A step starts from the count the buddy shows, also one outside the range, and never moves the
+// count against its arrow.
 void CUpDownControl::Step(int direction) {
     const int step = m_heldMs >= m_steps.heldAfterMs ? m_steps.held : m_steps.first;
-    SetPos(m_position + direction * step);
+    const int from = ShownPosition();
+    const int to = std::clamp(from + direction * step, m_lower, m_upper);
+    if ((to - from) * direction > 0) {
+        SetPos(to);
+    }
+}
+
+int CUpDownControl::ShownPosition() const {
+    bool isNumber = false;
+    const int shown = m_buddy->text().trimmed().toInt(&isNumber);
+    return isNumber ? shown : m_position;
 }
 
 void CUpDownControl::Press(int direction) {

@@ -32,6 +32,7 @@ class CUpDownControl : public QWidget {
     void Step(int direction);
 
   private:
+    int ShownPosition() const;
     void Press(int direction);
     void Release();
     void Repeat();

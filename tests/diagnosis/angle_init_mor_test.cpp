@@ -12,6 +12,7 @@ constexpr UINT kTextMoveStraight = 10266;
 constexpr UINT kTextMoveBending = 10268;
 constexpr UINT kTextStoreBending = 10269;
 constexpr UINT kTextIsStraight = 10270;
+constexpr UINT kTextStoreSteering = 10337;
 constexpr UINT kTextBelowLower = 10086;
 constexpr UINT kTextNotTransferred = 10100;
 constexpr UINT kTextLinkTerminated = 10027;
@@ -127,23 +128,30 @@ TEST_F(AngleInitMorTest, BendingRunWritesCurve60AndOffset20ThenReadsTheCalibrati
     EXPECT_EQ(g_pProgressDlg, nullptr);
 }
 
-TEST_F(AngleInitMorTest, SteeringRunWritesOnlyCurve61) {
+// From the simulator's straight position (2.5 V) the steering sensor is turned to 0.55 V and 4.40 V, far
+// enough for the store prompt: the range check passes and curve 61 holds the ends in volts.
+TEST_F(AngleInitMorTest, SteeringRunFromTheStraightPositionWritesOnlyCurve61) {
     CAngleInitMorDlg dialog(nullptr);
     RunModal(dialog, [&] {
         ASSERT_TRUE(WaitForStoredRead(dialog, 5));
-        ASSERT_TRUE(BeginRun(dialog, IDC_INIT_STEERING, 455, 250));
-        ASSERT_TRUE(Move(dialog, 455, 60, 1111, "0.33"));
-        ASSERT_TRUE(Move(dialog, 455, 450, 1115, "2.47"));
+        Click(dialog, IDC_INIT_STEERING);
+        ASSERT_TRUE(WaitForText(&dialog, 1107, "2.50")) << "the simulator's straight position";
+        ASSERT_TRUE(StartCollecting(dialog));
+        ASSERT_TRUE(Move(dialog, 455, 100, 1111, "0.55"));
+        ASSERT_TRUE(Move(dialog, 455, 800, 1115, "4.40"));
+        ASSERT_TRUE(WaitForText(&dialog, IDC_ANGLE_STATUS, LoadText(kTextStoreSteering)));
         m_sim->ClearReceived();
         Click(dialog, IDC_STORE_ANGLES);
-        ASSERT_TRUE(WaitForStoredRead(dialog, 5));
+        ASSERT_TRUE(WaitForStoredRead(dialog, 5)) << ::testing::PrintToString(Messages());
         EXPECT_EQ(BlockTraffic(), (std::vector<std::string>{"A2 0", "A1 61", "A2 1", "A0 1", "A0 20", "A0 12",
                                                             "A0 60", "A0 61"}));
-        // Curve 61 in 0.01 V: left 0.60, centre 2.50, right 4.50.
         const sim::Bytes curve = *m_sim->Block(61);
-        EXPECT_EQ(sim::Bytes(curve.begin(), curve.begin() + 8), Le16({3, 60, 250, 450}));
-        EXPECT_TRUE(ProcessUntil([&] { return Text(&dialog, 1116) == "0.60"; }));
+        EXPECT_EQ(sim::Bytes(curve.begin(), curve.begin() + 8), Le16({3, 100, 455, 800}));
+        EXPECT_TRUE(ProcessUntil([&] { return Text(&dialog, 1116) == "0.55"; }));
+        EXPECT_EQ(Text(&dialog, 1112), "2.50");
+        EXPECT_EQ(Text(&dialog, 1120), "4.40");
     });
+    EXPECT_EQ(Messages(), std::vector<std::string>{LoadText(kTextIsStraight)});
 }
 
 TEST_F(AngleInitMorTest, DigitsDisplayShowsIntegersOnTheWrappedScaleAndNeverPrompts) {

@@ -87,6 +87,32 @@ TEST_F(PressureDiagnosis, TheLevelCountStaysWithinTheGridsFiveLevels) {
     EXPECT_EQ(DbValue(4100), 1);
 }
 
+// 4100 held as 0, below the up-down range: a step starts from the count shown, on the first load and
+// after a re-read, and no arrow moves the count against its direction.
+TEST_F(PressureDiagnosis, AStepStartsFromTheCountShown) {
+    SetDbValue(4100, 0);
+    auto page = OpenPage<CPressureDiagnosisPage>();
+    page->show();
+    QLineEdit* levels = EditOf(*page, 1829);
+    levels->setFocus();
+    QTest::keyClick(levels, Qt::Key_Down);
+    EXPECT_EQ(Text(*page, 1829), "0");
+    QTest::keyClick(levels, Qt::Key_Up);
+    EXPECT_EQ(Text(*page, 1829), "1");
+    EXPECT_TRUE(Enabled(*page, 1445));
+    EXPECT_FALSE(Enabled(*page, 1655));
+    EXPECT_TRUE(page->StoreValues());
+    EXPECT_EQ(DbValue(4100), 1);
+
+    SetDbValue(4100, 0);
+    ASSERT_TRUE(page->ReloadValues());
+    EXPECT_EQ(Text(*page, 1829), "0");
+    UpDown(*page)->Step(-1);
+    EXPECT_EQ(Text(*page, 1829), "0");
+    UpDown(*page)->Step(1);
+    EXPECT_EQ(Text(*page, 1829), "1");
+}
+
 // After a read the grid follows the new count; edits of parameters no longer editable turn read-only.
 TEST_F(PressureDiagnosis, AReloadEnablesTheGridAgainAndLocksWhatMayNotBeEdited) {
     auto page = OpenPage<CPressureDiagnosisPage>();

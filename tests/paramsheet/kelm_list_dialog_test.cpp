@@ -69,6 +69,25 @@ class KelmListDialogTest : public KelmListTest {
         return static_cast<int>(std::count(texts.begin(), texts.end(), text));
     }
 
+    // Ends the link thread and runs the events until every message it posted, and each one passed
+    // on while handling those, has been handled.
+    bool LinkMessagesHandled() {
+        m_comm->CloseConnection();
+        constexpr UINT kMarker = 0x7001;
+        QObject receiver;
+        int markers = 0;
+        HWND handle = 0;
+        handle = RegisterWindow(&receiver, [&](UINT msg, WPARAM, LPARAM) {
+            if (msg == kMarker && ++markers == 1) {
+                PostMessage(handle, kMarker, 0, 0);
+            }
+        });
+        PostMessage(handle, kMarker, 0, 0);
+        const bool handled = EventsUntil([&] { return markers == 2; });
+        UnregisterWindow(handle);
+        return handled;
+    }
+
     static void SelectKey(QWidget* dialog, int key) {
         QTreeWidget* list = List(dialog);
         const QString name = QString::fromStdString(Message(kKelmNameBase + key));
@@ -177,9 +196,7 @@ TEST_F(KelmListDialogTest, ALinkFailureIsToldOnceAndTheListStaysOpen) {
         m_sim->SetFault({sim::FaultKind::Silent, std::nullopt});
         Click(&dialog, 4);
         ASSERT_TRUE(EventsUntil([&] { return Count(Message(10012)) > 0 && !m_comm->IsConnected(); }));
-        // The error follows the termination at once; give it time to arrive.
-        const auto until = std::chrono::steady_clock::now() + 300ms;
-        EventsUntil([&] { return std::chrono::steady_clock::now() > until; });
+        ASSERT_TRUE(LinkMessagesHandled()) << "the error follows the termination";
         EXPECT_EQ(ValueOf(&dialog, 14), "15");
     });
     EXPECT_EQ(result, kStillOpen);
@@ -189,6 +206,29 @@ TEST_F(KelmListDialogTest, ALinkFailureIsToldOnceAndTheListStaysOpen) {
     RunList([](CKelmParameterDlg&) {});
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(10010)});
 }
+
+// The line drops while the list is idle after its own read or write: the link's messages now come to
+// the list, which tells the loss once.
+class KelmListIdleLinkLoss : public KelmListDialogTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KelmListIdleLinkLoss, IsToldOnce) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
+    const int button = GetParam();
+    const int result = RunList([&](CKelmParameterDlg& dialog) {
+        m_ui.ClearRecord();
+        Click(&dialog, button);
+        ASSERT_TRUE(EventsUntil([&] { return Contains(m_ui.Calls(), "EndWaitCursor"); })) << "refilled";
+        ASSERT_TRUE(m_ui.MessageTexts().empty());
+        m_sim->SetFault({sim::FaultKind::Silent, std::nullopt});
+        ASSERT_TRUE(EventsUntil([&] { return !m_ui.MessageTexts().empty(); }));
+        ASSERT_TRUE(LinkMessagesHandled());
+        EXPECT_TRUE(Find<QPushButton>(&dialog, 4)->isEnabled());
+    });
+    EXPECT_EQ(result, kStillOpen);
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(10012)});
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadAndWrite, KelmListIdleLinkLoss, ::testing::Values(4, 5));
 
 TEST_F(KelmListDialogTest, TransferButtonsAreOffWhileAReadRuns) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
