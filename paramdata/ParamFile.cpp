@@ -135,8 +135,12 @@ std::string ParameterFileMessageText(const ParameterFileMessage& message) {
     if (!message.reason.empty()) {
         text += "\r\n" + message.reason;
     }
-    for (const ParameterFileRefusal& line : message.lines) {
-        text = ParameterFileRefusalText(text, line);
+    const std::size_t listed = std::min(message.lines.size(), kListedFileLines);
+    for (std::size_t i = 0; i < listed; ++i) {
+        text = ParameterFileRefusalText(text, message.lines[i]);
+    }
+    if (listed < message.lines.size()) {
+        text += "\r\n... and " + std::to_string(message.lines.size() - listed) + " more";
     }
     return text;
 }

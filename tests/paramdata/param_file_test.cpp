@@ -333,6 +333,22 @@ TEST_F(ParamFile, WhatTheControllerHoldsLoadsBackAndValuesOutsideTheLimitsAreTol
     EXPECT_EQ(version, "MOR2.10-") << "the field's 8 characters";
 }
 
+// However many lines a message names, it lists the first ones and counts the rest.
+TEST(ParameterFileMessage, ListsAtMostTwelveLinesAndCountsTheRest) {
+    ParameterFileMessage message;
+    for (int i = 1; i <= 14; ++i) {
+        message.lines.push_back({0, 60 + i, i, std::string(200, 'x')});
+    }
+    const std::string text = ParameterFileMessageText(message);
+    EXPECT_TRUE(text.starts_with(std::string(kOutsideLimitsText) + "\r\nLine 61: {1}  " +
+                                 std::string(60, 'x') + "...\r\n"));
+    EXPECT_TRUE(text.ends_with("\r\nLine 72: {12}  " + std::string(60, 'x') + "...\r\n... and 2 more"))
+        << text;
+    message.lines.resize(12);
+    EXPECT_TRUE(
+        ParameterFileMessageText(message).ends_with("...\r\nLine 72: {12}  " + std::string(60, 'x') + "..."));
+}
+
 // A name with braces or a line the reader would refuse: the writer writes what its reader takes, or
 // refuses the save and writes nothing.
 TEST_F(ParamFile, TheWriterWritesOnlyFilesItsReaderTakes) {
