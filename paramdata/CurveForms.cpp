@@ -15,30 +15,6 @@ constexpr int kMapHeaderBytes = 4;
 constexpr int kCurveHeaderBytes = 2;
 constexpr int kUnpackedMapRows = 2; // a map answer always holds two Y points
 
-// The fields of a list as the packer takes them, at most `count`.
-std::optional<std::vector<std::string_view>> PackedFields(std::string_view list, int count) {
-    if (list.size() > kPackedListLimit) {
-        return std::nullopt;
-    }
-    std::vector<std::string_view> fields;
-    while (static_cast<int>(fields.size()) < count) {
-        const std::size_t semicolon = list.find(';');
-        if (semicolon == std::string_view::npos) {
-            if (!list.empty() && list.size() < kLastFieldLimit) {
-                fields.push_back(list);
-            }
-            break;
-        }
-        fields.push_back(list.substr(0, semicolon));
-        list.remove_prefix(semicolon + 1);
-    }
-    if (std::any_of(fields.begin(), fields.end(),
-                    [](std::string_view f) { return f.size() > kPackedFieldLimit; })) {
-        return std::nullopt;
-    }
-    return fields;
-}
-
 bool PutWord(BYTE* buffer, int bufferSize, int* pos, std::int64_t value) {
     if (*pos < 0 || *pos + 2 > bufferSize || !FitsWireType(value, kPointWireType)) {
         return false;
@@ -55,6 +31,9 @@ bool PackAxis(std::string_view list, int count, const FactorRec& factors, BYTE* 
         return false;
     }
     for (std::string_view field : *fields) {
+        if (field.size() > kPackedFieldLimit) {
+            return false;
+        }
         const auto raw = FactorPhysicalToRaw(factors, ParseNumber(field));
         if (!raw || !PutWord(buffer, bufferSize, pos, *raw)) {
             return false;
@@ -75,6 +54,30 @@ std::string ReadAxis(const BYTE* data, int offset, int count, const FactorRec& f
 }
 
 } // namespace
+
+std::optional<std::vector<std::string_view>> PackedFields(std::string_view list, int count) {
+    if (list.size() > kPackedListLimit) {
+        return std::nullopt;
+    }
+    std::vector<std::string_view> fields;
+    while (static_cast<int>(fields.size()) < count) {
+        const std::size_t semicolon = list.find(';');
+        if (semicolon == std::string_view::npos) {
+            if (!list.empty() && list.size() < kLastFieldLimit) {
+                fields.push_back(list);
+            }
+            break;
+        }
+        fields.push_back(list.substr(0, semicolon));
+        list.remove_prefix(semicolon + 1);
+    }
+    return fields;
+}
+
+int PackedPointCount(int n, bool isMap, std::string_view yList, int axis) {
+    const int m = isMap ? CountPoints(yList) : n;
+    return axis == 0 ? n : axis == 1 ? m : isMap ? n * m : 0;
+}
 
 std::optional<BracedPiece> FindPiece(std::string_view text, std::size_t from, std::size_t limit) {
     const std::size_t open = text.find('{', from);
@@ -125,13 +128,14 @@ BOOL PackCurveValues(const CurveRec& curve, const FactorRec factors[3], BYTE* bu
                      int* pos) {
     const int n = curve.Val_Entries;
     const bool isMap = curve.Val_Dimensions == 3;
-    const int m = CountPoints(curve.Val_Data_Dim2);
+    const std::string_view y = curve.Val_Data_Dim2;
+    const auto count = [&](int axis) { return PackedPointCount(n, isMap, y, axis); };
     int at = *pos;
-    const bool packed = PutWord(buffer, bufferSize, &at, n) &&
-                        (!isMap || PutWord(buffer, bufferSize, &at, m)) &&
-                        PackAxis(curve.Val_Data_Dim1, n, factors[0], buffer, bufferSize, &at) &&
-                        PackAxis(curve.Val_Data_Dim2, isMap ? m : n, factors[1], buffer, bufferSize, &at) &&
-                        (!isMap || PackAxis(curve.Val_Data_Dim3, n * m, factors[2], buffer, bufferSize, &at));
+    const bool packed =
+        PutWord(buffer, bufferSize, &at, n) && (!isMap || PutWord(buffer, bufferSize, &at, count(1))) &&
+        PackAxis(curve.Val_Data_Dim1, count(0), factors[0], buffer, bufferSize, &at) &&
+        PackAxis(y, count(1), factors[1], buffer, bufferSize, &at) &&
+        (!isMap || PackAxis(curve.Val_Data_Dim3, count(2), factors[2], buffer, bufferSize, &at));
     if (!packed) {
         return FALSE;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The braced piece of text from `from` on: position after its '}' and its inner text.
 struct BracedPiece {
@@ -19,6 +20,14 @@ std::optional<BracedPiece> FindPiece(std::string_view text, std::size_t from, st
 
 // Number of points of a list: its ';' characters.
 int CountPoints(std::string_view list);
+
+// The fields of a list the packer takes, at most count: cut at each ';', and a rest without ';'
+// of 1 to 19 characters as the last one. Nothing when the list is too long to pack.
+std::optional<std::vector<std::string_view>> PackedFields(std::string_view list, int count);
+
+// The points the packer takes of axis 0 (X), 1 (Y) or 2 (Z): n X and n Y points of a curve; of a
+// map n X, m Y (the ';' of its Y list) and n x m Z points.
+int PackedPointCount(int n, bool isMap, std::string_view yList, int axis);
 
 // "{n}" for a curve, "{n;m}" for a map (m: the points of its Y list).
 std::string CurveTextHead(const CurveRec& curve);

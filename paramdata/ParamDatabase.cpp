@@ -169,6 +169,16 @@ BOOL CParamDatabase::GetFactors(FactorRec* io) const {
     return factors_ && factors_->GetFactors(io);
 }
 
+BOOL CParamDatabase::GetValueLimits(int key, bool kelm, ValueLimits* limits) const {
+    const DescriptionRec* description = FindTyped(key, IsNumericType);
+    NumValueRec number;
+    if (!description || !numbers_->GetEntry(description->P_DataRef, &number)) {
+        return FALSE;
+    }
+    *limits = NumberLimits(number, description->P_DataType, kelm);
+    return FindFactors(number.Val_Format, &limits->factors);
+}
+
 BOOL CParamDatabase::GetUnitId(int formatKey, BYTE* unitId) const {
     return factors_ && factors_->GetUnit(formatKey, unitId);
 }
@@ -304,6 +314,15 @@ BOOL CParamDatabase::EndPartialRead() {
 BOOL CParamDatabase::GetCurve(int key, CurveRec* curve) const {
     const DescriptionRec* description = FindTyped(key, IsCurveType);
     return description && curves_->GetEntry(description->P_DataRef, curve);
+}
+
+BOOL CParamDatabase::GetPointLimits(int key, int axis, ValueLimits* limits) const {
+    CurveRec curve;
+    if (!GetCurve(key, &curve) || axis < 0 || axis > 2) {
+        return FALSE;
+    }
+    *limits = PointLimits(curve, axis);
+    return FindFactors(limits->factors.P_Description, &limits->factors);
 }
 
 BOOL CParamDatabase::SetCurve(int key, const char* xList, const char* yList, BOOL markChanged) {

@@ -19,7 +19,8 @@ inline constexpr char kParamDataSource[] = "MOR_2X";
 
 // Values decoded from a block, an image or a file, stored only once every one of them decoded.
 struct PendingValues;
-// Why a parameter file was refused.
+// What a value may be (ValueRules.h).
+struct ValueLimits;
 
 // Told the percentage done while a parameter file is saved or loaded; 100 closes the display.
 // The windows pass CProgressDlg::PostPosition.
@@ -47,6 +48,9 @@ class CParamDatabase {
     BOOL GetFactors(FactorRec* io) const;
     BOOL GetUnitId(int formatKey, BYTE* unitId) const;
     BOOL GetUnitText(BYTE unitId, std::string* text) const;
+    // What a value of key may be: its minimum and maximum and the wire type the packer of the family
+    // (KELM when kelm) writes it with.
+    BOOL GetValueLimits(int key, bool kelm, ValueLimits* limits) const;
     // Value text, unit text of the unit table and "[min....max]" of a numeric parameter.
     BOOL GetDisplayInfo(int key, std::string* value, std::string* unit, std::string* range) const;
 
@@ -87,6 +91,8 @@ class CParamDatabase {
     BOOL GetCurve(int key, CurveRec* curve) const;
     BOOL SetCurve(int key, const char* xList, const char* yList, BOOL markChanged);
     BOOL SetMap(int key, const char* xList, const char* yList, const char* zList, BOOL markChanged);
+    // What a point of axis 0 (X), 1 (Y) or 2 (Z) of the curve or map key may be.
+    BOOL GetPointLimits(int key, int axis, ValueLimits* limits) const;
     // Curves and maps by value reference.
     BOOL GetCurveEntry(int valueRef, CurveRec* curve) const;
     BOOL GetCurveFormat(int valueRef, BYTE dim, int* format) const;

@@ -101,29 +101,21 @@ bool IsFlagWord(const CDescriptionRS& descriptions, int key) {
     });
 }
 
-// TRUE when the packer of the family writes value with its data type, or never packs that type.
-bool NumberPacks(BYTE dataType, bool kelm, const FactorRec& factors, double value) {
-    const WireType type = FamilyWireType(dataType, kelm);
-    return type.bytes == 0 || ValueFitsWire(value, factors, type);
-}
-
-// The first field of a point list that is no number or that the packer cannot write, or the whole
-// list when it is too long to pack or text follows its last ';'. *count: its fields; *outside: set
-// when a field lies outside [min, max].
-std::optional<std::string_view> BadPoint(std::string_view list, double min, double max, const FactorRec& factors,
-                                         int* count, bool* outside) {
-    std::size_t start = 0;
-    for (std::size_t end; (end = list.find(';', start)) != std::string_view::npos; start = end + 1) {
-        const std::string_view field = list.substr(start, end - start);
+// The first field the packer takes of a point list (count at most) that is no number or that it
+// cannot write, or the whole list when it is too long to pack. *outside: set when a taken field lies
+// outside the limits.
+std::optional<std::string_view> BadPoint(std::string_view list, int count, const ValueLimits& limits,
+                                         bool* outside) {
+    const auto fields = PackedFields(list, count);
+    if (!fields) {
+        return list;
+    }
+    for (std::string_view field : *fields) {
         const auto value = ParseWholeNumber(field);
-        if (!value || !PointFitsWire(field, factors)) {
+        if (!value || !PointFitsWire(field, limits)) {
             return field;
         }
-        *outside = *outside || *value < min || *value > max;
-        ++*count;
-    }
-    if (list.size() > kPackedListLimit || start != list.size()) {
-        return list;
+        *outside = *outside || !WithinLimits(*value, limits.minimum, limits.maximum);
     }
     return std::nullopt;
 }
@@ -135,8 +127,12 @@ std::string ParameterFileMessageText(const ParameterFileMessage& message) {
     if (!message.reason.empty()) {
         text += "\r\n" + message.reason;
     }
-    for (const ParameterFileRefusal& line : message.lines) {
-        text = ParameterFileRefusalText(text, line);
+    const std::size_t listed = std::min(message.lines.size(), kListedFileLines);
+    for (std::size_t i = 0; i < listed; ++i) {
+        text = ParameterFileRefusalText(text, message.lines[i]);
+    }
+    if (listed < message.lines.size()) {
+        text += "\r\n... and " + std::to_string(message.lines.size() - listed) + " more";
     }
     return text;
 }
@@ -285,24 +281,23 @@ BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view r
     }
     const std::string_view text = piece->inner;
     refusal->value = text;
-    NumValueRec number;
-    FactorRec factors;
-    if (!numbers_->GetEntry(d.P_DataRef, &number) || !FindFactors(number.Val_Format, &factors)) {
+    ValueLimits limits;
+    if (!GetValueLimits(d.P_Key, kelm, &limits)) {
         refusal->textId = kTextRecordsetError;
         return FALSE;
     }
     const auto value = ParseWholeNumber(text);
-    if (!value || !NumberPacks(d.P_DataType, kelm, factors, *value) ||
-        (IsFlagWord(*descriptions_, d.P_Key) && !FlagBits(*value))) {
+    if (!value || !ValuePacks(*value, limits) || (IsFlagWord(*descriptions_, d.P_Key) && !FlagBits(*value))) {
         return FALSE;
     }
     pending->numbers[d.P_DataRef] = *value;
-    if (*value < number.Val_Min || *value > number.Val_Max) {
+    if (!WithinLimits(*value, limits.minimum, limits.maximum)) {
         pending->outsideLimits.push_back(*refusal);
     }
     return TRUE;
 }
 
+// The lists are taken as the packer takes them: the points it writes must be numbers it can write.
 BOOL CParamDatabase::ParseCurveLine(const DescriptionRec& d, std::string_view rest, PendingValues* pending,
                                     ParameterFileRefusal* refusal) const {
     const bool isMap = d.P_DataType == kTypeMap;
@@ -312,33 +307,25 @@ BOOL CParamDatabase::ParseCurveLine(const DescriptionRec& d, std::string_view re
         return FALSE;
     }
     refusal->value = Trim(rest.substr(open));
-    FactorRec factors[3];
-    if (!FindFactors(curve.Val_Format_Dim1, &factors[0]) || !FindFactors(curve.Val_Format_Dim2, &factors[1]) ||
-        (isMap && !FindFactors(curve.Val_Format_Dim3, &factors[2]))) {
-        refusal->textId = kTextRecordsetError;
-        return FALSE;
+    ValueLimits limits[3];
+    for (int axis = 0; axis < (isMap ? 3 : 2); ++axis) {
+        if (!GetPointLimits(d.P_Key, axis, &limits[axis])) {
+            refusal->textId = kTextRecordsetError;
+            return FALSE;
+        }
     }
     const auto lists = ParseCurveText(rest.substr(open), isMap);
     if (!lists) {
         return FALSE;
     }
-    int x = 0;
-    int y = 0;
-    int z = 0;
+    const std::string_view axes[] = {lists->x, lists->y, lists->z};
     bool outside = false;
-    auto bad = BadPoint(lists->x, curve.Val_Min_X, curve.Val_Max_X, factors[0], &x, &outside);
-    if (!bad) {
-        bad = BadPoint(lists->y, curve.Val_Min_Y, curve.Val_Max_Y, factors[1], &y, &outside);
-    }
-    if (!bad && isMap) {
-        bad = BadPoint(lists->z, curve.Val_Min_Z, curve.Val_Max_Z, factors[2], &z, &outside);
-    }
-    if (bad) {
-        refusal->value = *bad;
-        return FALSE;
-    }
-    if (x != curve.Val_Entries || (isMap ? z != x * y : y != x)) {
-        return FALSE;
+    for (int axis = 0; axis < (isMap ? 3 : 2); ++axis) {
+        const int count = PackedPointCount(curve.Val_Entries, isMap, lists->y, axis);
+        if (const auto bad = BadPoint(axes[axis], count, limits[axis], &outside)) {
+            refusal->value = *bad;
+            return FALSE;
+        }
     }
     pending->curves[d.P_DataRef] = {lists->x, lists->y, lists->z};
     if (outside) {

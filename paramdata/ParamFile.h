@@ -41,6 +41,9 @@ struct ParameterFileMessage {
     std::vector<ParameterFileRefusal> lines;
 };
 
+// The file lines a message lists; more are counted as "... and N more".
+inline constexpr std::size_t kListedFileLines = 12;
+
 // The message as the user reads it.
 std::string ParameterFileMessageText(const ParameterFileMessage& message);
 

@@ -56,6 +56,39 @@ std::optional<double> ReadTypedNumber(std::string_view text, int decimals, bool 
     return RoundToShownDecimals(negative ? -value : value, decimals);
 }
 
+bool WithinLimits(double value, double minimum, double maximum) {
+    return value >= minimum && value <= maximum;
+}
+
+ValueLimits NumberLimits(const NumValueRec& record, BYTE dataType, bool kelm) {
+    ValueLimits limits{record.Val_Min, record.Val_Max, {}, FamilyWireType(dataType, kelm)};
+    limits.factors.P_Description = record.Val_Format;
+    return limits;
+}
+
+ValueLimits PointLimits(const CurveRec& curve, int axis) {
+    ValueLimits limits{axis == 0   ? curve.Val_Min_X
+                       : axis == 1 ? curve.Val_Min_Y
+                                   : curve.Val_Min_Z,
+                       axis == 0   ? curve.Val_Max_X
+                       : axis == 1 ? curve.Val_Max_Y
+                                   : curve.Val_Max_Z,
+                       {},
+                       kPointWireType};
+    limits.factors.P_Description = axis == 0   ? curve.Val_Format_Dim1
+                                   : axis == 1 ? curve.Val_Format_Dim2
+                                               : curve.Val_Format_Dim3;
+    return limits;
+}
+
+bool ValuePacks(double value, const ValueLimits& limits) {
+    return limits.wire.bytes == 0 || ValueFitsWire(value, limits.factors, limits.wire);
+}
+
+bool ValueAllowed(double value, const ValueLimits& limits) {
+    return WithinLimits(value, limits.minimum, limits.maximum) && ValuePacks(value, limits);
+}
+
 bool RelationHolds(double value, Relation relation, double other) {
     switch (relation) {
     case Relation::Less:
@@ -70,16 +103,27 @@ bool RelationHolds(double value, Relation relation, double other) {
     return false;
 }
 
-bool FieldPasses(const FieldEntry& field, double minimum, double maximum, std::span<const OrderEntry> orders) {
+namespace {
+
+// The field's own check: untouched, or typed as a number its limits allow.
+bool OwnCheckPasses(const FieldEntry& field) {
+    return !field.touched || (field.value && ValueAllowed(*field.value, field.limits));
+}
+
+} // namespace
+
+bool FieldPasses(const FieldEntry& field, std::span<const OrderEntry> orders) {
     if (!field.editable && !field.touched) {
         return true;
     }
-    if (field.touched && (!field.value || *field.value < minimum || *field.value > maximum)) {
+    if (!OwnCheckPasses(field)) {
         return false;
     }
     return std::all_of(orders.begin(), orders.end(), [&](const OrderEntry& order) {
-        const bool applies = field.value && order.other.value && (field.touched || order.other.touched);
-        return !applies || RelationHolds(*field.value, order.relation, *order.other.value);
+        const FieldEntry& other = order.other;
+        const bool applies =
+            field.value && other.value && (field.touched || other.touched) && OwnCheckPasses(other);
+        return !applies || RelationHolds(*field.value, order.relation, *other.value);
     });
 }
 
@@ -120,6 +164,6 @@ bool ValueFitsWire(double physical, const FactorRec& factors, WireType type) {
     return raw && FitsWireType(*raw, type);
 }
 
-bool PointFitsWire(std::string_view field, const FactorRec& factors) {
-    return field.size() <= kPackedFieldLimit && ValueFitsWire(ParseNumber(field), factors, kPointWireType);
+bool PointFitsWire(std::string_view field, const ValueLimits& limits) {
+    return field.size() <= kPackedFieldLimit && ValuePacks(ParseNumber(field), limits);
 }

@@ -18,29 +18,52 @@ std::optional<double> ReadTypedNumber(std::string_view text, int decimals, bool 
 
 // ---- checks
 
+// The one range rule: minimum <= value <= maximum.
+bool WithinLimits(double value, double minimum, double maximum);
+
+// What a value may be: the limits of the database and the wire type its packer writes it with
+// (wire.bytes 0: a value no packer writes as a number).
+struct ValueLimits {
+    double minimum = 0;
+    double maximum = 0;
+    FactorRec factors{};
+    WireType wire{};
+};
+
+// The limits of a number of dataType for the family's packer, and of the points of a curve axis (0 X,
+// 1 Y, 2 Z). factors.P_Description names the factor row, which the caller fills in.
+ValueLimits NumberLimits(const NumValueRec& record, BYTE dataType, bool kelm);
+ValueLimits PointLimits(const CurveRec& curve, int axis);
+
+// TRUE when the packer writes value (or writes no number of its kind).
+bool ValuePacks(double value, const ValueLimits& limits);
+
+// TRUE when value lies within the limits and its packer writes it.
+bool ValueAllowed(double value, const ValueLimits& limits);
+
 enum class Relation { Less, LessEqual, Greater, GreaterEqual };
 
 bool RelationHolds(double value, Relation relation, double other);
 
 // A field as a check sees it: the number it holds (nothing when its text is none), whether the
-// user changed its text, and whether the user can type into it at all.
+// user changed its text, whether the user can type into it at all, and what its value may be.
 struct FieldEntry {
     std::optional<double> value;
     bool touched = false;
     bool editable = true;
+    ValueLimits limits{};
 };
 
-// An order the field's value must keep to another field's value; other.value is nothing when the
-// other field fails its own range check.
+// An order the field's value must keep to another field's value.
 struct OrderEntry {
     Relation relation;
     FieldEntry other;
 };
 
-// An untouched field passes when the user cannot type into it, and passes the range always. A typed
-// value must be a number within [minimum, maximum]. Each order applies once either field of its
-// pair was typed, and never refuses because the other field fails its own check.
-bool FieldPasses(const FieldEntry& field, double minimum, double maximum, std::span<const OrderEntry> orders);
+// An untouched field passes when the user cannot type into it, and passes its own check always. A
+// typed value must be a number its limits allow. Each order applies once either field of its pair
+// was typed, and never refuses because the other field fails its own check.
+bool FieldPasses(const FieldEntry& field, std::span<const OrderEntry> orders);
 
 // ---- shown and printed texts
 
@@ -69,5 +92,5 @@ inline constexpr WireType kPointWireType{2, false};
 inline constexpr std::size_t kPackedListLimit = 255;
 inline constexpr std::size_t kPackedFieldLimit = 31;
 
-// TRUE when the packer writes field as one point: it is short enough and its raw value fits.
-bool PointFitsWire(std::string_view field, const FactorRec& factors);
+// TRUE when the packer writes field as one point: it is short enough and its number packs.
+bool PointFitsWire(std::string_view field, const ValueLimits& limits);

@@ -95,10 +95,6 @@ std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& r
     return ReadTypedNumber(text, record.Val_Prec, record.Val_Min < 0);
 }
 
-BOOL IsWithinRange(double value, const NumValueRec& record) {
-    return value >= record.Val_Min && value <= record.Val_Max ? TRUE : FALSE;
-}
-
 std::string RangeText(const NumValueRec& record) {
     return "[" + FormatFixed(record.Val_Min, record.Val_Prec) + " ... " +
            FormatFixed(record.Val_Max, record.Val_Prec) + "]";

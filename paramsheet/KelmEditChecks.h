@@ -1,6 +1,6 @@
 #pragma once
 // What the three KELM edit dialogs decide without a window: the value typed into the number
-// dialog and its range check, the bit flags of key 42 and the entries of the choice lists.
+// dialog, the bit flags of key 42 and the entries of the choice lists.
 #include "ParamRecords.h"
 #include "WinTypes.h"
 
@@ -20,9 +20,6 @@ double ShownValue(const NumValueRec& record);
 // The typed text read as pages read it, with the record's decimals and a '-' only where its range
 // reaches below 0; nothing when the text is no such number.
 std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& record);
-
-// TRUE when value lies within the record's minimum and maximum.
-BOOL IsWithinRange(double value, const NumValueRec& record);
 
 // "[min ... max]" of the record, with its decimals.
 std::string RangeText(const NumValueRec& record);

@@ -69,7 +69,8 @@ bool CChangeParamDlg::OnInitDialog() {
     FactorRec factors;
     factors.P_Description = m_record.Val_Format;
     std::string unit;
-    if (!g_ParamDatabase.GetFactors(&factors) || !g_ParamDatabase.GetUnitText(factors.P_Unit, &unit)) {
+    if (!g_ParamDatabase.GetFactors(&factors) || !g_ParamDatabase.GetUnitText(factors.P_Unit, &unit) ||
+        !g_ParamDatabase.GetValueLimits(Key(), true, &m_limits)) {
         ShowTextMessage(kReadFailedText);
         return false;
     }
@@ -81,7 +82,7 @@ bool CChangeParamDlg::OnInitDialog() {
 
 void CChangeParamDlg::accept() {
     const std::optional<double> value = ParseEditValue(m_value->text().toStdString(), m_record);
-    if (!value || !IsWithinRange(*value, m_record)) {
+    if (!value || !ValueAllowed(*value, m_limits)) {
         ShowTextMessage(kOutOfRangeText);
         m_value->setFocus();
         m_value->selectAll();

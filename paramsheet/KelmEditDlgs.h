@@ -5,6 +5,7 @@
 #include "DialogBase.h"
 #include "KelmEditChecks.h"
 #include "ParamRecords.h"
+#include "ValueRules.h"
 #include "WinTypes.h"
 
 #include <vector>
@@ -54,6 +55,7 @@ class CChangeParamDlg : public CChangeParamBase {
     QLineEdit* m_value;
     QLabel* m_unit;
     QLabel* m_range;
+    ValueLimits m_limits;
 };
 
 class CChangeParamBitsDlg : public CChangeParamBase {

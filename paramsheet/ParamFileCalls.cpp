@@ -9,6 +9,8 @@ ParameterFileOptions CurrentParameterFileOptions() {
 
 void ShowParameterFileMessage(const std::optional<ParameterFileMessage>& message) {
     if (message) {
-        Ui().MessageBox(ParameterFileMessageText(*message), MsgButtons::Ok, MsgIcon::Error);
+        // Without a text id it is the notice of a load that succeeded.
+        const MsgIcon icon = message->textId == 0 ? MsgIcon::Information : MsgIcon::Error;
+        Ui().MessageBox(ParameterFileMessageText(*message), MsgButtons::Ok, icon);
     }
 }

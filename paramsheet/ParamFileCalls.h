@@ -7,5 +7,6 @@
 // The family of the program and the user stamps it holds.
 ParameterFileOptions CurrentParameterFileOptions();
 
-// The message of a save or load, if any, in an error box.
+// The message of a save or load, if any: a refusal in an error box, the notice of a load that
+// succeeded in an information box.
 void ShowParameterFileMessage(const std::optional<ParameterFileMessage>& message);

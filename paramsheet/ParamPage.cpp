@@ -66,11 +66,6 @@ int AxisFormat(const CurveRec& curve, int axis) {
     return axis == 0 ? curve.Val_Format_Dim1 : axis == 1 ? curve.Val_Format_Dim2 : curve.Val_Format_Dim3;
 }
 
-void AxisRange(const CurveRec& curve, int axis, double* minimum, double* maximum) {
-    *minimum = axis == 0 ? curve.Val_Min_X : axis == 1 ? curve.Val_Min_Y : curve.Val_Min_Z;
-    *maximum = axis == 0 ? curve.Val_Max_X : axis == 1 ? curve.Val_Max_Y : curve.Val_Max_Z;
-}
-
 bool IsEditField(FieldKind kind) {
     return kind == FieldKind::Number || kind == FieldKind::Identifier || kind == FieldKind::String;
 }
@@ -566,7 +561,9 @@ QString CParamPage::BuildRangeText(RangeSource range) const {
         if (curve == m_curves.end()) {
             return {};
         }
-        AxisRange(curve->second, range.axis, &minimum, &maximum);
+        const ValueLimits limits = PointLimits(curve->second, range.axis);
+        minimum = limits.minimum;
+        maximum = limits.maximum;
         decimals = AxisDecimals(curve->second, range.axis);
     }
     const std::string text = LoadText(kTextRange) + "(" + LoadText(kTextMinimum) +
@@ -741,15 +738,14 @@ int CParamPage::EditDecimals(int id) const {
 bool CParamPage::HoldsNumber(int id) const {
     const QLineEdit* edit = Edit(id);
     const PageField* field = FieldOfControl(id);
-    double minimum = 0;
-    double maximum = 0;
-    if (!edit || !field || !EditRange(id, &minimum, &maximum)) {
+    const auto limits = EditLimits(id);
+    if (!edit || !field || !limits) {
         return false;
     }
     if (field->kind == FieldKind::Identifier) {
         return IsIdentifierText(edit->text());
     }
-    return ReadTypedNumber(edit->text().toStdString(), EditDecimals(id), minimum < 0).has_value();
+    return ReadTypedNumber(edit->text().toStdString(), EditDecimals(id), limits->minimum < 0).has_value();
 }
 
 std::optional<double> CParamPage::StoredValue(int id) const {
@@ -770,10 +766,15 @@ std::optional<double> CParamPage::StoredValue(int id) const {
 }
 
 // An untouched edit holds its stored value; an empty one the user can type into counts as typed, so
-// that it must be filled.
-FieldEntry CParamPage::Entry(int id) const {
+// that it must be filled. Nothing for an edit without limits.
+std::optional<FieldEntry> CParamPage::Entry(int id) const {
     const QLineEdit* edit = Edit(id);
+    const auto limits = EditLimits(id);
+    if (!limits) {
+        return std::nullopt;
+    }
     FieldEntry entry;
+    entry.limits = *limits;
     entry.editable = edit && edit->isEnabled() && !edit->isReadOnly();
     entry.touched = !IsUntouched(id) || (entry.editable && edit->text().isEmpty());
     if (!entry.touched) {
@@ -791,37 +792,44 @@ std::string CParamPage::PointText(const std::string& list, int decimals, int ind
     return ShownNumberText(EditValue(edit), decimals);
 }
 
-bool CParamPage::EditRange(int edit, double* minimum, double* maximum) const {
+// The limits of the value copy; the wire type unchecked when the parameter database lacks the factor
+// row (the packer then refuses the value itself).
+std::optional<ValueLimits> CParamPage::EditLimits(int edit) const {
     const PageField* field = FieldOfControl(edit);
     if (!field) {
-        return false;
+        return std::nullopt;
     }
+    ValueLimits limits;
     int axis = 0;
     int index = 0;
     if (FindPoint(*field, edit, &axis, &index)) {
         const auto curve = m_curves.find(field->key);
         if (curve == m_curves.end()) {
-            return false;
+            return std::nullopt;
         }
-        AxisRange(curve->second, axis, minimum, maximum);
-        return true;
+        limits = PointLimits(curve->second, axis);
+    } else {
+        const auto value = m_values.find(field->key);
+        if (value == m_values.end()) {
+            return std::nullopt;
+        }
+        DescriptionRec description;
+        const BYTE dataType =
+            g_ParamDatabase.GetDescription(&description, field->key) ? description.P_DataType : 0;
+        limits = NumberLimits(value->second, dataType, false);
     }
-    const auto value = m_values.find(field->key);
-    if (value == m_values.end()) {
-        return false;
+    if (!g_ParamDatabase.GetFactors(&limits.factors)) {
+        limits.wire = {};
     }
-    *minimum = value->second.Val_Min;
-    *maximum = value->second.Val_Max;
-    return true;
+    return limits;
 }
 
 BOOL CParamPage::CheckField(int edit) {
     if (!m_bTooltipCreated || !m_bValuesLoaded) {
         return TRUE;
     }
-    double minimum = 0;
-    double maximum = 0;
-    if (!EditRange(edit, &minimum, &maximum)) {
+    const auto entry = Entry(edit);
+    if (!entry) {
         return TRUE;
     }
     std::vector<OrderEntry> orders;
@@ -830,18 +838,12 @@ BOOL CParamPage::CheckField(int edit) {
             continue;
         }
         for (const OrderRule& rule : check.order) {
-            FieldEntry other = Entry(rule.other);
-            double otherMinimum = 0;
-            double otherMaximum = 0;
-            if (other.touched && other.value &&
-                (!EditRange(rule.other, &otherMinimum, &otherMaximum) || *other.value < otherMinimum ||
-                 *other.value > otherMaximum)) {
-                other.value.reset();
+            if (const auto other = Entry(rule.other)) {
+                orders.push_back({rule.relation, *other});
             }
-            orders.push_back({rule.relation, other});
         }
     }
-    if (FieldPasses(Entry(edit), minimum, maximum, orders)) {
+    if (FieldPasses(*entry, orders)) {
         return TRUE;
     }
     Refuse(edit);
@@ -963,7 +965,7 @@ BOOL CParamPage::StoreField(const PageField& field) {
 
 BOOL CParamPage::StoreNumber(const PageField& field, double value, bool evenUnchanged) {
     NumValueRec* copy = ValueCopy(field.key);
-    if (!copy || value < copy->Val_Min || value > copy->Val_Max) {
+    if (!copy) {
         return TRUE;
     }
     if (value != copy->Val_Data || evenUnchanged) {
@@ -999,7 +1001,7 @@ BOOL CParamPage::StoreCombo(const PageField& field) {
     if (value == copy->Val_Data) {
         return TRUE;
     }
-    if (field.comboRangeChecked && (value < copy->Val_Min || value > copy->Val_Max)) {
+    if (field.comboRangeChecked && !WithinLimits(value, copy->Val_Min, copy->Val_Max)) {
         return TRUE;
     }
     if (!g_ParamDatabase.SetNumValue(field.key, copy->Val_Ref, value, TRUE)) {

@@ -57,7 +57,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     BOOL OnPageLoad();
     // The range checks in the page's order; FALSE at the first refused edit.
     virtual BOOL ValidateAll();
-    // Writes the changed values within range into the parameter database, in the page's order.
+    // Writes the changed values into the parameter database, in the page's order; ValidateAll has
+    // checked them.
     virtual BOOL StoreValues();
     BOOL ReloadValues() override;
     BOOL AppendReport(std::string& text) override;
@@ -135,8 +136,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     // The text of a curve point as it is stored: an untouched point's item of the stored list, else
     // the typed number in the axis's decimals.
     std::string PointText(const std::string& list, int decimals, int index, int edit) const;
-    // The range of an edit: its number's or its curve axis's minimum and maximum.
-    bool EditRange(int edit, double* minimum, double* maximum) const;
+    // What the value of an edit may be: its number's or its curve axis's limits and wire type.
+    std::optional<ValueLimits> EditLimits(int edit) const;
     BOOL IsBoxChecked(int box) const;
     void SetBox(int box, BOOL checked);
     // The text a printout shows of an edit or combo box, and the point texts of a curve's axis: from
@@ -181,8 +182,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     bool HoldsNumber(int edit) const;
     // The value of an edit's parameter or curve point as stored; nothing for a missing point.
     std::optional<double> StoredValue(int edit) const;
-    // The edit as the checks see it.
-    FieldEntry Entry(int edit) const;
+    // The edit as the checks see it; nothing for an edit without limits.
+    std::optional<FieldEntry> Entry(int edit) const;
     BOOL CurveRowText(const ReportLine& line, std::string* text) const;
 
     const PageTable& m_table;

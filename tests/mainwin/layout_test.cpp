@@ -127,7 +127,7 @@ int PushButtonRoom(const QPushButton* button) {
 // ---- the longest value a parameter page's edit may hold
 
 struct RangeOfPage : CParamPage {
-    using CParamPage::EditRange;
+    using CParamPage::EditLimits;
 };
 
 int Decimals(const QString& text) {
@@ -138,13 +138,12 @@ int Decimals(const QString& text) {
 QStringList AllowedValues(const QLineEdit* edit) {
     QStringList values{edit->text()};
     auto* page = dynamic_cast<const CParamPage*>(edit->parentWidget());
-    double minimum = 0;
-    double maximum = 0;
-    if (page == nullptr ||
-        !(page->*&RangeOfPage::EditRange)(edit->objectName().toInt(), &minimum, &maximum)) {
+    const auto limits =
+        page ? (page->*&RangeOfPage::EditLimits)(edit->objectName().toInt()) : std::optional<ValueLimits>();
+    if (!limits) {
         return values;
     }
-    for (double limit : {minimum, maximum}) {
+    for (double limit : {limits->minimum, limits->maximum}) {
         if (edit->text().startsWith("0x")) {
             values << "0x" + QString::number(static_cast<qulonglong>(limit), 16).toUpper();
         } else {

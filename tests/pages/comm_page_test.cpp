@@ -75,12 +75,13 @@ TEST_F(CommPage, IdentifiersAreHexadecimalWithOrWithoutPrefix) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        Type(*page, 1340, "0x18FF4F27");
-        ASSERT_TRUE(page->StoreValues());
         Type(*page, 1340, c.typed);
         EXPECT_EQ(page->CheckCan1Identifier(), c.accepted);
-        EXPECT_TRUE(page->StoreValues());
-        EXPECT_EQ(DbValue(1121), c.accepted ? c.value : 0x18FF4F27);
+        EXPECT_EQ(page->ValidateAll(), c.accepted) << "the sheet stores the page only once it passes";
+        if (c.accepted) {
+            EXPECT_TRUE(page->StoreValues());
+            EXPECT_EQ(DbValue(1121), c.value);
+        }
     }
 }
 

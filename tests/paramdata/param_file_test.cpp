@@ -264,9 +264,8 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
         {"curve point inf", Replaced(good, "{400;2048;3700;}", "{400;inf;3700;}"), format, "{60}", "inf"},
         {"curve point the packer cannot write", Replaced(good, "{400;2048;3700;}", "{400;" + longPoint + ";3700;}"),
          format, "{60}", longPoint},
-        {"curve point missing", Replaced(good, "{400;2048;3700;}", "{400;2048;}"), format, "{60}", "{3}"},
-        {"text after the last point", Replaced(good, "{400;2048;3700;}", "{400;2048;3700;9}"), format, "{60}",
-         "400;2048;3700;9"},
+        {"last point without ';' no number", Replaced(good, "{400;2048;3700;}", "{400;2048;37x0}"), format,
+         "{60}", "37x0"},
         {"map point nan", Replaced(good, "{10;30;50;20;40;60;}", "{10;30;50;20;nan;60;}"), format, "{63}", "nan"},
         {"truncated", good.substr(0, good.rfind("{4301}") + 30), format, "{4301}", ""},
         {"type 16 to 18 or a block", Replaced(good, "{12}", "{1}"), format, "{1}", "Allowable tolerance"},
@@ -292,6 +291,29 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
     }
     EXPECT_FALSE(Load(Path("missing.par")));
     EXPECT_TRUE(Told().empty()) << "a file that cannot be opened is refused silently";
+}
+
+// Point lists the packer takes, as a database may hold them: a last point without ';', fewer points
+// than the curve counts, and text after the points it counts. Saved and loaded back as they are.
+TEST_F(ParamFile, PointListsInEveryFormThePackerTakesAreSavedAndLoadedBack) {
+    DemoCopy copy(kFamilyMor,
+                  {"UPDATE Val_Kl SET Val_Data_Dim1 = '400;2048;' WHERE Val_Ref = 2",
+                   "UPDATE Val_Kl SET Val_Data_Dim2 = '0.5;4.5' WHERE Val_Ref = 35",
+                   "UPDATE Val_Kl SET Val_Data_Dim3 = '10;30;50;20;40;60' WHERE Val_Ref = 5",
+                   "UPDATE Val_Kl SET Val_Data_Dim2 = '-55.0;0.0;55.0;and a note' WHERE Val_Ref = 2"});
+    const std::vector<std::string> saved = AllValues();
+    for (int key : {60, 63, 142}) {
+        DescriptionRec block;
+        ASSERT_TRUE(g_ParamDatabase.GetDescription(&block, key));
+        std::vector<BYTE> buffer(512);
+        int length = 0;
+        EXPECT_TRUE(g_ParamDatabase.PackParameterBlock(&block, buffer.data(), 512, &length)) << key;
+    }
+    ASSERT_TRUE(Save(Path("forms.par"), FALSE));
+    DisturbAllValues();
+    EXPECT_TRUE(Load(Path("forms.par")));
+    EXPECT_TRUE(Told().empty()) << Told().front();
+    EXPECT_EQ(AllValues(), saved);
 }
 
 TEST_F(ParamFile, AValueOfTheLimitsThatItsTypeCannotCarryIsRefused) {
@@ -331,6 +353,22 @@ TEST_F(ParamFile, WhatTheControllerHoldsLoadsBackAndValuesOutsideTheLimitsAreTol
     std::string version;
     ASSERT_TRUE(g_ParamDatabase.GetStringValue(83, &version));
     EXPECT_EQ(version, "MOR2.10-") << "the field's 8 characters";
+}
+
+// However many lines a message names, it lists the first ones and counts the rest.
+TEST(ParameterFileMessage, ListsAtMostTwelveLinesAndCountsTheRest) {
+    ParameterFileMessage message;
+    for (int i = 1; i <= 14; ++i) {
+        message.lines.push_back({0, 60 + i, i, std::string(200, 'x')});
+    }
+    const std::string text = ParameterFileMessageText(message);
+    EXPECT_TRUE(text.starts_with(std::string(kOutsideLimitsText) + "\r\nLine 61: {1}  " +
+                                 std::string(60, 'x') + "...\r\n"));
+    EXPECT_TRUE(text.ends_with("\r\nLine 72: {12}  " + std::string(60, 'x') + "...\r\n... and 2 more"))
+        << text;
+    message.lines.resize(12);
+    EXPECT_TRUE(
+        ParameterFileMessageText(message).ends_with("...\r\nLine 72: {12}  " + std::string(60, 'x') + "..."));
 }
 
 // A name with braces or a line the reader would refuse: the writer writes what its reader takes, or

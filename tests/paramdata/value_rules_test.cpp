@@ -26,36 +26,75 @@ TEST(ValueRules, TypedNumbersTakeOneFormEverywhere) {
     }
 }
 
+// Raw value = 10 x physical, one unsigned byte on the line: 25.5 is the largest value it carries.
+FactorRec Tenth() {
+    FactorRec tenth;
+    tenth.b = 10;
+    tenth.f = 1;
+    return tenth;
+}
+
+TEST(ValueRules, LimitsAreInclusiveAndTheWireTypeIsPartOfThem) {
+    const struct {
+        double value;
+        ValueLimits limits;
+        bool allowed;
+    } cases[] = {
+        {0, {0, 100}, true},
+        {100, {0, 100}, true},
+        {101, {0, 100}, false},
+        {-1, {0, 100}, false},
+        {-1, {-60, 60}, true},
+        {0, {1, 6}, false},
+        {2.55, {0, 2.55}, true},
+        {2.56, {0, 2.55}, false},
+        {25.5, {0, 60, Tenth(), {1, false}}, true},
+        {25.6, {0, 60, Tenth(), {1, false}}, false},
+        {60, {0, 60, Tenth(), {0, false}}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValueAllowed(c.value, c.limits), c.allowed)
+            << c.value << " in [" << c.limits.minimum << ", " << c.limits.maximum << "]";
+        EXPECT_EQ(WithinLimits(c.value, c.limits.minimum, c.limits.maximum),
+                  c.allowed || c.limits.wire.bytes != 0);
+    }
+}
+
 TEST(ValueRules, RangeAndOrderApplyOnlyOnceAValueWasTyped) {
-    const FieldEntry untouched50{50, false, true};
-    const FieldEntry typed50{50, true, true};
-    const FieldEntry typed30{30, true, true};
-    const FieldEntry typedEmpty{std::nullopt, true, true};
-    const FieldEntry typedOutside{99, true, true};
-    const FieldEntry lockedEmpty{std::nullopt, false, false};
-    const FieldEntry lockedTyped{99, true, false};
+    const ValueLimits limits{0, 60, Tenth(), {1, false}};
+    const auto entry = [&](std::optional<double> value, bool touched, bool editable) {
+        return FieldEntry{value, touched, editable, limits};
+    };
+    const FieldEntry untouched50 = entry(50, false, true);
+    const FieldEntry typed20 = entry(20, true, true);
+    const FieldEntry typedEmpty = entry(std::nullopt, true, true);
+    const FieldEntry typedOutside = entry(99, true, true);
+    const FieldEntry typedOffTheWire = entry(30, true, true); // within the limits, no byte holds it
     const struct {
         const char* what;
         FieldEntry field;
         std::vector<OrderEntry> orders;
         bool passes;
     } cases[] = {
-        {"untouched above the limit", {80, false, true}, {}, true},
-        {"typed within", typed50, {}, true},
+        {"untouched above the limit", entry(80, false, true), {}, true},
+        {"typed within", typed20, {}, true},
         {"typed above the limit", typedOutside, {}, false},
+        {"typed within the limits but not on the wire", typedOffTheWire, {}, false},
         {"typed empty", typedEmpty, {}, false},
         {"untouched equal pair", untouched50, {{Relation::Less, untouched50}}, true},
-        {"typed breaks the order", typed50, {{Relation::Less, untouched50}}, false},
-        {"the other typed breaks it", untouched50, {{Relation::Less, typed30}}, false},
-        {"order kept", typed30, {{Relation::Less, untouched50}}, true},
-        {"each relation", typed50, {{Relation::LessEqual, untouched50}, {Relation::GreaterEqual, typed50}}, true},
-        {"greater", typed50, {{Relation::Greater, typed50}}, false},
-        {"the other fails its own check", typed50, {{Relation::Less, typedEmpty}}, true},
-        {"a locked empty point", lockedEmpty, {}, true},
-        {"a locked field typed before it was locked", lockedTyped, {}, false},
+        {"typed breaks the order", typed20, {{Relation::Less, entry(20, false, true)}}, false},
+        {"the other typed breaks it", untouched50, {{Relation::Less, typed20}}, false},
+        {"order kept", typed20, {{Relation::Less, untouched50}}, true},
+        {"each relation", typed20, {{Relation::LessEqual, typed20}, {Relation::GreaterEqual, typed20}}, true},
+        {"greater", typed20, {{Relation::Greater, typed20}}, false},
+        {"the other is empty", typed20, {{Relation::Less, typedEmpty}}, true},
+        {"the other is outside its limits", typed20, {{Relation::Greater, typedOutside}}, true},
+        {"the other is off the wire", typed20, {{Relation::Greater, typedOffTheWire}}, true},
+        {"a locked empty point", entry(std::nullopt, false, false), {}, true},
+        {"a locked field typed before it was locked", entry(99, true, false), {}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FieldPasses(c.field, 0, 60, c.orders), c.passes) << c.what;
+        EXPECT_EQ(FieldPasses(c.field, c.orders), c.passes) << c.what;
     }
 }
 
@@ -77,9 +116,7 @@ TEST(ValueRules, PointsShowRoundedAsNumbersDo) {
 }
 
 TEST(ValueRules, WhatFitsTheWireIsWhatThePackerWrites) {
-    FactorRec tenth;
-    tenth.b = 10;
-    tenth.f = 1;
+    const FactorRec tenth = Tenth();
     const struct {
         double physical;
         WireType type;
@@ -93,9 +130,11 @@ TEST(ValueRules, WhatFitsTheWireIsWhatThePackerWrites) {
     }
     EXPECT_EQ(FamilyWireType(kTypeSigned32, false).bytes, 4);
     EXPECT_EQ(FamilyWireType(kTypeSigned32, true).bytes, 0) << "the KELM image carries no 32-bit numbers";
-    EXPECT_TRUE(PointFitsWire("6553.5", tenth));
-    EXPECT_FALSE(PointFitsWire("6553.6", tenth));
-    EXPECT_FALSE(PointFitsWire(std::string(32, '1'), FactorRec{.f = 1})) << "a field longer than 31 characters";
+    const ValueLimits point{0, 0, tenth, kPointWireType};
+    EXPECT_TRUE(PointFitsWire("6553.5", point));
+    EXPECT_FALSE(PointFitsWire("6553.6", point));
+    EXPECT_FALSE(PointFitsWire(std::string(32, '1'), {0, 0, FactorRec{.f = 1}, kPointWireType}))
+        << "a field longer than 31 characters";
 }
 
 } // namespace

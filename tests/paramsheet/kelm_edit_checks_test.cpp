@@ -1,4 +1,4 @@
-// What the KELM edit dialogs decide: typed values, range refusals, bit flags and choice lists.
+// What the KELM edit dialogs decide: typed values, bit flags and choice lists.
 #include "KelmEditChecks.h"
 
 #include <gtest/gtest.h>
@@ -34,22 +34,6 @@ TEST(KelmEditValue, TypedTextIsReadAsPagesReadItWithTheKeysDecimals) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseEditValue(c.text, c.record), c.value) << '"' << c.text << '"';
-    }
-}
-
-TEST(KelmEditValue, RangeCheckTakesTheTypedNumber) {
-    const struct {
-        double value;
-        double min;
-        double max;
-        BOOL accepted;
-    } cases[] = {
-        {0, 0, 100, TRUE},   {100, 0, 100, TRUE}, {101, 0, 100, FALSE},  {-1, 0, 100, FALSE},
-        {-1, -60, 60, TRUE}, {0, 1, 6, FALSE},    {2.55, 0, 2.55, TRUE}, {2.56, 0, 2.55, FALSE},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IsWithinRange(c.value, Record(0, c.min, c.max)), c.accepted)
-            << c.value << " in [" << c.min << ", " << c.max << "]";
     }
 }
 

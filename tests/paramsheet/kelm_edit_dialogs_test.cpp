@@ -4,6 +4,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +55,37 @@ TEST_F(KelmEditDialogTest, NumberDialogRefusesValuesOutsideTheRangeAndStoresAVal
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(5, Message(10075)));
     EXPECT_EQ(Value(14), 45);
     EXPECT_TRUE(Changed(14));
+}
+
+// A database limit wider than the image's byte: a value the packer cannot send is refused as one
+// outside the range is.
+TEST_F(KelmEditDialogTest, NumberDialogRefusesAValueThePackerCannotSend) {
+    const std::filesystem::path copy =
+        std::filesystem::temp_directory_path() / ("kelm_edit_" + std::to_string(::getpid()) + ".sqlite");
+    std::filesystem::copy_file(KELMCOM_DEMO_DATABASE, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(
+        QProcess::execute("sqlite3", {QString::fromStdString(copy.string()),
+                                      "UPDATE Val_Num_KELM SET Val_Max = 1000 WHERE Val_Ref = "
+                                      "(SELECT P_DataRef FROM Param_Description_KELM WHERE P_Key = 14)"}),
+        0);
+    ASSERT_TRUE(g_ParamDatabase.Open(std::string("DRIVER={") + KELMCOM_SQLITE_ODBC_DRIVER +
+                                     "};Database=" + copy.string() + ";NoCreat=1"));
+    std::filesystem::remove(copy);
+    CChangeParamDlg dialog(nullptr, 14);
+    const int result = RunModal(dialog, [&] {
+        auto* value = Find<QLineEdit>(&dialog, 1960);
+        EXPECT_EQ(Find<QLabel>(&dialog, 1962)->text(), "[0 ... 1000]");
+        value->setText("256");
+        ClickOk(&dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(value->selectedText(), "256");
+        value->setText("255");
+        ClickOk(&dialog);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(10075)});
+    EXPECT_EQ(Value(14), 255);
 }
 
 TEST_F(KelmEditDialogTest, NumberDialogKeepsTheKeysDecimals) {

@@ -134,22 +134,70 @@ TEST_F(PageEngine, AnEditWithoutAFocusCheckIsCheckedOnlyByValidateAll) {
     EXPECT_EQ(m_ui.Beeps(), 1);
 }
 
-TEST_F(PageEngine, StoreWritesOnlyChangedValuesWithinRange) {
+// The sheet stores a page only once its ValidateAll passed; then the changed values are written.
+TEST_F(PageEngine, StoreWritesOnlyChangedValuesOnceTheyPassTheChecks) {
     auto page = OpenPage<CGeneralIIPage>();
     ClearChanged();
     Type(*page, 1602, "3000"); // changed
     Type(*page, 1604, "60");   // beyond 50
-    Type(*page, 1310, "5.0");  // the same number
+    Type(*page, 1310, "05");   // the same number
+    EXPECT_FALSE(page->ValidateAll());
+    Type(*page, 1604, "50");
+    ASSERT_TRUE(page->ValidateAll());
     EXPECT_TRUE(page->StoreValues());
     EXPECT_EQ(DbValue(3), 3000);
     EXPECT_TRUE(Changed(3));
-    EXPECT_EQ(DbValue(17), 5);
-    for (int key : {17, 46, 47, 48, 49, 50, 1000}) {
+    EXPECT_EQ(DbValue(17), 50);
+    EXPECT_TRUE(Changed(17));
+    EXPECT_EQ(Text(*page, 1310), "5") << "a typed text of the stored number shows the stored text";
+    for (int key : {46, 47, 48, 49, 50, 1000}) {
         EXPECT_FALSE(Changed(key)) << key;
     }
     ClearChanged();
     EXPECT_TRUE(page->StoreValues());
     EXPECT_FALSE(Changed(3)) << "a stored value is not written again";
+}
+
+// A database limit wider than the wire type: a value the packer cannot send is refused at the edit
+// as one outside the limits is, for numbers (key 48, one byte) and curve points (142's Y axis, tenths
+// in 16 bits).
+TEST_F(PageEngine, AValueThePackerCannotSendIsRefusedAtTheEdit) {
+    ReopenChanged("UPDATE Val_Num SET Val_Max = 1000 WHERE Val_Ref = "
+                  "(SELECT P_DataRef FROM Param_Description WHERE P_Key = 48);"
+                  "UPDATE Val_Kl SET Val_Max_Y = 10000 WHERE Val_Ref = "
+                  "(SELECT P_DataRef FROM Param_Description WHERE P_Key = 142);");
+    auto general = OpenPage<CGeneralIIPage>();
+    auto expert = OpenPage<CExpertPage>();
+    const struct {
+        CParamPage* page;
+        int edit;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {general.get(), 1314, "256", false},
+        {general.get(), 1314, "255", true},
+        {expert.get(), 1803, "6553.6", false},
+        {expert.get(), 1803, "6553.5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.page->show();
+        QApplication::setActiveWindow(c.page);
+        const int beeps = m_ui.Beeps();
+        Type(*c.page, c.edit, c.text);
+        EXPECT_EQ(c.page->ValidateAll(), c.accepted);
+        EXPECT_EQ(m_ui.Beeps() - beeps, c.accepted ? 0 : 1);
+        if (!c.accepted) {
+            EXPECT_EQ(QApplication::focusWidget(), EditOf(*c.page, c.edit));
+            EXPECT_EQ(EditOf(*c.page, c.edit)->selectedText(), c.text);
+        }
+        c.page->hide();
+    }
+    EXPECT_TRUE(m_ui.MessageTexts().empty());
+    ASSERT_TRUE(general->StoreValues());
+    ASSERT_TRUE(expert->StoreValues());
+    EXPECT_EQ(DbValue(48), 255);
+    EXPECT_EQ(DbCurve(142).Val_Data_Dim2, "2.0;6553.5;");
 }
 
 // The store goes in the page's order and stops at the first failed write, without a message.

@@ -120,9 +120,12 @@ TEST_F(GeneralPage, StoresItsValuesAndItsBitsOf1000) {
     Type(*page, 1360, "2.6"); // beyond 2.5
     Type(*page, 1362, "7");
     Click(*page, 1331);
+    EXPECT_FALSE(page->ValidateAll());
+    Type(*page, 1360, "2.5");
+    ASSERT_TRUE(page->ValidateAll());
     EXPECT_TRUE(page->StoreValues());
     EXPECT_EQ(DbValue(41), 40);
-    EXPECT_EQ(DbValue(53), 1);
+    EXPECT_EQ(DbValue(53), 2.5);
     EXPECT_EQ(DbValue(140), 7);
     EXPECT_EQ(DbValue(1000), 0x8401);
 }

@@ -80,12 +80,24 @@ TEST_F(SheetBackup, AControllerWithValuesOutsideTheLimitsAndHiddenMaskBitsComesB
     EXPECT_EQ(m_ui.MessageTexts().front().rfind(kOutsideLimitsText, 0), 0u) << "told once after the load";
 }
 
-// Every value comes back; the point counts that head curve and map blocks are the database's.
+// Every value comes back; the point counts that head curve and map blocks are the database's. The
+// load that succeeded tells the values outside the limits in an information box of bounded size.
 TEST_F(SheetBackup, AnErasedControllerComesBack) {
     SetEveryBlock(0xFF);
     const auto before = Controller();
     ASSERT_GT(before.size(), 100u);
     BackUpAndRestore();
+    std::vector<MessageBoxCall> notices;
+    for (const MessageBoxCall& box : m_ui.MessageBoxes()) {
+        if (box.text.starts_with(kOutsideLimitsText)) {
+            notices.push_back(box);
+        }
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].icon, MsgIcon::Information);
+    const std::string& text = notices[0].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(kListedFileLines) + 1);
+    EXPECT_TRUE(text.ends_with(" more")) << text;
     for (const auto& [block, bytes] : Controller()) {
         DescriptionRec d;
         ASSERT_TRUE(g_ParamDatabase.GetDescription(&d, block));
