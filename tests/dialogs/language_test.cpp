@@ -146,11 +146,10 @@ TEST_F(LanguageTest, EverySelectionFitsItsLongCommentWithinTheScreen) {
     const std::string longComment = words.join(' ').toStdString(); // 251 characters, near the most kept
     WriteLanguageFile("1_mor.lan", "English");
     WriteLanguageFile("49_mor.lan", "german", {}, longComment);
-    std::strcpy(g_LanguageName, "English");
     CSelectLanguageDlg dialog(nullptr);
     RunModal(dialog, [&] {
         auto* list = Find<QComboBox>(&dialog, 1138);
-        ASSERT_EQ(Find<QLabel>(&dialog, 1783)->text(), "test") << "opens on the short comment";
+        ASSERT_EQ(list->currentText(), "default (english)") << "opens on the entry without a comment";
         for (const int entry : {1, 0, 1}) {
             list->setCurrentIndex(entry);
             QApplication::processEvents();
