@@ -74,11 +74,12 @@ void CProgressDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CProgressDlg::showEvent(QShowEvent* event) {
-    if (!m_initialised) {
+    const bool first = !m_initialised;
+    if (first) {
         CentreOnOwner();
     }
     QDialog::showEvent(event);
-    if (!m_initialised) {
+    if (first) {
         m_initialised = true;
         OnInitDialog();
     }
