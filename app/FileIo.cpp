@@ -47,6 +47,18 @@ std::error_code WriteTemporary(const std::string& tempPath, std::span<const BYTE
     return file.Close();
 }
 
+// A device or a pipe cannot be replaced by a file of its name: it is written as it is.
+std::error_code WriteInPlace(const std::string& path, std::span<const BYTE> bytes) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.Get() < 0) {
+        return LastError();
+    }
+    if (auto error = WriteAll(file.Get(), bytes)) {
+        return error;
+    }
+    return file.Close();
+}
+
 // Reads fd to its end; file_too_large once more than maxBytes arrived.
 std::error_code ReadAll(int fd, std::size_t maxBytes, std::vector<BYTE>& bytes) {
     BYTE chunk[4096];
@@ -116,6 +128,10 @@ std::error_code WriteAll(int fd, std::span<const BYTE> bytes) {
 std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes) {
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
         return LastError();
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return WriteInPlace(path, bytes);
     }
     const std::string tempPath = path + ".tmp";
     ::unlink(tempPath.c_str());

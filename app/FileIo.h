@@ -15,7 +15,8 @@ std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
 std::error_code ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<BYTE>& bytes);
 
 // Writes bytes to a temporary file in path's folder and renames it over path, so path holds either
-// its old or its new contents. An existing path that may not be written is refused.
+// its old or its new contents. An existing path that may not be written is refused; one that is no
+// regular file (a device, a pipe) is written in place.
 std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes);
 
 // Writes all of bytes to an open descriptor.

@@ -513,12 +513,13 @@ void CESPSheet::OnPrintErrors() {
     }
     const QString text = QString::fromStdString(ErrorText(false));
     Ui().BeginWaitCursor();
-    const bool printed = PrintErrorText(
-        *printer, text,
-        {LoadQText(kTextPrintJob), QString::fromStdString(g_ControllerVersionText), LoadQText(kTextPage)});
+    const PrintoutTexts texts{LoadQText(kTextPrintJob), QString::fromStdString(g_ControllerVersionText),
+                              LoadQText(kTextPage)};
+    const PrintResult printed = PrintChecked(
+        *printer, [&](QPrinter& target) { return PrintErrorText(target, text, texts) ? TRUE : FALSE; });
     Ui().EndWaitCursor();
     if (!printed) {
-        Ui().MessageBox(PrintFailureText(*printer));
+        Ui().MessageBox(PrintFailureText(*printer, printed.fileError));
     }
 }
 

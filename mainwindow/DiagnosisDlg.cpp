@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QVBoxLayout>
 
@@ -247,6 +248,7 @@ void CDiagnosisDlg::InstallMenu(UINT menuId) {
             OnMenuSelect(0, kMenuPopup);
     });
     m_layout->setMenuBar(m_menu);
+    m_menuDef = def;
     FitPrompts(*def);
 }
 
@@ -260,7 +262,11 @@ void CDiagnosisDlg::FitPrompts(const MenuDef& menu) {
             }
         }
     }
-    resize(width, height());
+    // The window keeps within its screen; grown after a language change, it stays on it.
+    const QRect area = screen()->availableGeometry();
+    resize(std::min(width, area.width() - (frameGeometry().width() - this->width())), height());
+    if (isVisible())
+        move(FrameTopLeftWithin(frameGeometry(), area));
 }
 
 BOOL CDiagnosisDlg::InstallAccelerators() {
@@ -534,6 +540,8 @@ void CDiagnosisDlg::OnChooseLanguage() {
         return;
     if (g_DeviceFamily != kFamilyKelm && !LocalizeMenu())
         ShowText(kTextMenuTextsFailed);
+    if (m_menuDef != nullptr)
+        FitPrompts(*m_menuDef);
     update();
 }
 

@@ -64,7 +64,8 @@ class CDiagnosisDlg : public QDialog {
     BOOL OnInitDialog();
     BOOL StartLink();
     void InstallMenu(UINT menuId);
-    // Widens the window until the status bar shows the prompt of every command of menu whole.
+    // Widens the window until the status bar shows the prompt of every command of menu whole, in the
+    // language in use.
     void FitPrompts(const MenuDef& menu);
     BOOL CreateStatusBar();
     BOOL InstallAccelerators();
@@ -128,6 +129,7 @@ class CDiagnosisDlg : public QDialog {
     HWND m_hWnd = 0;
     CMainToolBar* m_toolBar = nullptr;
     QMenuBar* m_menu = nullptr;
+    const MenuDef* m_menuDef = nullptr; // the menu installed
     CLedStatusBar* m_statusBar = nullptr;
     QLabel* m_logo = nullptr;
     QVBoxLayout* m_layout = nullptr;

@@ -98,8 +98,8 @@ void CParamSheet::OnPrint() {
         if (const std::error_code error = WritePrintFile(*target->path, JoinSections(sections))) {
             Ui().MessageBox(FileErrorText(*target->path, error));
         }
-    } else if (!PrintSections(*target->printer, sections)) {
-        Ui().MessageBox(PrintFailureText(*target->printer));
+    } else if (const PrintResult printed = PrintSections(*target->printer, sections); !printed) {
+        Ui().MessageBox(PrintFailureText(*target->printer, printed.fileError));
     }
     Ui().EndWaitCursor();
 }

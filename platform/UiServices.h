@@ -28,7 +28,8 @@ class IUiServices {
                                  MsgIcon icon = MsgIcon::None) = 0;
     virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
-    // Printer set-up; false when the user cancels.
+    // Printer set-up (no print-to-file, page range or selection): OK only chooses, and the choice is
+    // not kept; false when the user cancels.
     virtual bool PrinterSetup() = 0;
     // The print dialog (all pages; no page range or selection; a PDF file among the printers); the
     // chosen printer, or nullptr when the user cancels.

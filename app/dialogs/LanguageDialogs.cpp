@@ -187,6 +187,13 @@ void CSelectLanguageDlg::ShowInfo(int index) {
     for (std::size_t i = 0; i < m_info.size(); ++i) {
         m_info[i]->setText(QString::fromStdString(*fields[i]));
     }
+    // The wrapped lines of the entry take the room they need, as when the window opens on it; the
+    // window stays within its screen. The layout takes the new texts first, else the size is the
+    // previous entry's.
+    if (isVisible()) {
+        layout()->activate();
+        adjustSize();
+    }
 }
 
 void CSelectLanguageDlg::accept() {

@@ -6,12 +6,14 @@
 #include "Globals.h"
 #include "TextServer.h"
 
+#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTextOption>
 
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -175,21 +178,62 @@ QString PrintableText(const std::string& text) {
     return QString::fromStdString(text).replace("\r\n", "\n");
 }
 
+// The last thing a PDF file holds, before a line end.
+constexpr std::string_view kPdfEndMarker = "%%EOF";
+constexpr char kPaintedFileTemplate[] = "/kelmcom-print-XXXXXX.pdf";
+
+bool EndsAsPdf(const std::vector<BYTE>& bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text.ends_with(kPdfEndMarker);
+}
+
 } // namespace
 
-BOOL PrintTextStream(QPrinter& printer, const std::string& text) {
+PrintResult PrintChecked(QPrinter& printer, const std::function<BOOL(QPrinter&)>& paint) {
+    const QString target = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || target.isEmpty()) {
+        return {paint(printer), {}};
+    }
+    QTemporaryFile painted(QDir::tempPath() + kPaintedFileTemplate);
+    if (!painted.open()) {
+        return {};
+    }
+    painted.close();
+    printer.setOutputFileName(painted.fileName());
+    const BOOL printed = paint(printer);
+    printer.setOutputFileName(target);
+    if (!printed) {
+        return {};
+    }
+    std::vector<BYTE> bytes;
+    std::error_code error = ReadWholeFile(painted.fileName().toStdString(), bytes);
+    if (!error && !EndsAsPdf(bytes)) {
+        error = std::make_error_code(std::errc::io_error);
+    }
+    if (!error) {
+        error = ReplaceFile(target.toStdString(), bytes);
+    }
+    return {TRUE, error};
+}
+
+PrintResult PrintTextStream(QPrinter& printer, const std::string& text) {
     const QString body = PrintableText(text);
-    return PrintPages(printer, [&body](const TextFit& fits) {
-        std::vector<QString> pages;
-        std::size_t begin = 0;
-        const auto stretchFits = [&](std::size_t from, std::size_t end) {
-            return fits(body.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(end - from)));
-        };
-        for (const std::size_t end : SplitIntoPages(static_cast<std::size_t>(body.size()), stretchFits)) {
-            pages.push_back(body.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
-            begin = end;
-        }
-        return pages;
+    return PrintChecked(printer, [&body](QPrinter& target) {
+        return PrintPages(target, [&body](const TextFit& fits) {
+            std::vector<QString> pages;
+            std::size_t begin = 0;
+            const auto stretchFits = [&](std::size_t from, std::size_t end) {
+                return fits(body.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(end - from)));
+            };
+            for (const std::size_t end : SplitIntoPages(static_cast<std::size_t>(body.size()), stretchFits)) {
+                pages.push_back(body.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
+                begin = end;
+            }
+            return pages;
+        });
     });
 }
 
@@ -242,12 +286,14 @@ std::vector<QString> PaginateSections(const std::vector<QString>& sections, cons
     return pages;
 }
 
-BOOL PrintSections(QPrinter& printer, const std::vector<std::string>& sections) {
+PrintResult PrintSections(QPrinter& printer, const std::vector<std::string>& sections) {
     std::vector<QString> texts;
     for (const std::string& section : sections) {
         texts.push_back(PrintableText(section));
     }
-    return PrintPages(printer, [&texts](const TextFit& fits) { return PaginateSections(texts, fits); });
+    return PrintChecked(printer, [&texts](QPrinter& target) {
+        return PrintPages(target, [&texts](const TextFit& fits) { return PaginateSections(texts, fits); });
+    });
 }
 
 namespace {
@@ -269,10 +315,10 @@ std::error_code UnwritableReason(const std::string& path) {
 
 } // namespace
 
-std::string PrintFailureText(const QPrinter& printer) {
+std::string PrintFailureText(const QPrinter& printer, std::error_code fileError) {
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const std::string path = printer.outputFileName().toStdString();
-        return FileErrorText(path, UnwritableReason(path));
+        return FileErrorText(path, fileError ? fileError : UnwritableReason(path));
     }
     return printer.printerName().toStdString() + ": the printer did not take the print job";
 }

@@ -44,9 +44,21 @@ using PageFit = std::function<bool(std::size_t begin, std::size_t end)>;
 // text before that point fits and a stretch one character longer does not. The page ends in order.
 std::vector<std::size_t> SplitIntoPages(std::size_t length, const PageFit& fits);
 
+// How a print ended: the printer took the document and every page, and a PDF file holds all of it.
+struct PrintResult {
+    BOOL printed = FALSE;
+    std::error_code fileError; // why a PDF file was not written whole
+    explicit operator bool() const { return printed != FALSE && !fileError; }
+};
+
+// Prints on printer with paint, which tells whether the printer took the document and every page.
+// The PDF output does not tell a write that fails (a full disk), so a PDF file is painted into a
+// temporary file and then written to its place as every file the program writes, each write checked.
+PrintResult PrintChecked(QPrinter& printer, const std::function<BOOL(QPrinter&)>& paint);
+
 // Prints text on printer as one stream of pages: the controller's version text in the header band,
-// "Page: n" in the footer band. FALSE when the printer refused the document or a page.
-BOOL PrintTextStream(QPrinter& printer, const std::string& text);
+// "Page: n" in the footer band.
+PrintResult PrintTextStream(QPrinter& printer, const std::string& text);
 
 // The sections of a printout: the header block together with the first report, then one section
 // per further report.
@@ -63,8 +75,8 @@ using TextFit = std::function<bool(const QString& text)>;
 std::vector<QString> PaginateSections(const std::vector<QString>& sections, const TextFit& fits);
 
 // Prints sections as PrintTextStream prints a text, the pages laid out by PaginateSections.
-BOOL PrintSections(QPrinter& printer, const std::vector<std::string>& sections);
+PrintResult PrintSections(QPrinter& printer, const std::vector<std::string>& sections);
 
-// What the user reads when printing on printer failed: for a PDF file the reason the file cannot
-// be written, for a printer its name.
-std::string PrintFailureText(const QPrinter& printer);
+// What the user reads when printing on printer failed: for a PDF file why it was not written (the
+// print's fileError, else the reason the file cannot be written), for a printer its name.
+std::string PrintFailureText(const QPrinter& printer, std::error_code fileError = {});

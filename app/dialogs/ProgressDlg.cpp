@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -43,6 +44,8 @@ CProgressDlg::CProgressDlg(QWidget* parent, UINT textId, int duration, BOOL auto
     m_text->setObjectName(QString::number(kTextId));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
+    // The window opens at the size of its text.
+    m_text->setText(LoadQText(m_textId));
     m_bar->setObjectName(QString::number(kBarId));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
@@ -71,11 +74,28 @@ void CProgressDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CProgressDlg::showEvent(QShowEvent* event) {
+    const bool first = !m_initialised;
+    if (first) {
+        CentreOnOwner();
+    }
     QDialog::showEvent(event);
-    if (!m_initialised) {
+    if (first) {
         m_initialised = true;
         OnInitDialog();
     }
+}
+
+// The owner is the parent's window, or while that is not shown yet (a sheet that reads before it
+// opens) the nearest shown window above it; without a parent, the active window.
+void CProgressDlg::CentreOnOwner() {
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : QApplication::activeWindow();
+    while (owner != nullptr && owner != this && !owner->isVisible()) {
+        owner = owner->parentWidget() != nullptr ? owner->parentWidget()->window() : nullptr;
+    }
+    const QRect area = screen()->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner != nullptr && owner != this ? owner->frameGeometry().center() : area.center());
+    move(FrameTopLeftWithin(frame, area));
 }
 
 void CProgressDlg::OnInitDialog() {
@@ -84,7 +104,6 @@ void CProgressDlg::OnInitDialog() {
         std::lock_guard lock(g_ProgressLock);
         g_pProgressDlg = this;
     }
-    m_text->setText(LoadQText(m_textId));
     Ui().BeginWaitCursor();
     m_waitCursor = true;
     SetPosition(0);

@@ -33,6 +33,8 @@ class CProgressDlg : public QDialog {
 
   private:
     void OnInitDialog();
+    // Puts the window in the middle of its owner's window, on the screen.
+    void CentreOnOwner();
     void OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnProgressUpdate(WPARAM wParam, LPARAM lParam);
     void ApplyPosition(int percent);

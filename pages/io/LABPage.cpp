@@ -15,7 +15,7 @@ const PageTable& LABPageTable() {
         .controls =
             {
                 {1367, ControlKind::GroupBox, {6, 6, 173, 82}, "Waring buzzers"},
-                {1368, ControlKind::Label, {12, 21, 108, 16}, "{54} Activation time in cause of error:"},
+                {1368, ControlKind::Label, {12, 18, 108, 16}, "{54} Activation time in cause of error:"},
                 {1379, ControlKind::Edit, {122, 19, 30, 14}, "", 3},
                 {1580, ControlKind::Label, {156, 21, 20, 8}, "s"},
                 {1369, ControlKind::Label, {12, 37, 108, 8}, "{55} Period time warning angle:"},

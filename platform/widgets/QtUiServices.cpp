@@ -1,12 +1,14 @@
 #include "QtUiServices.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 
 #include <iostream>
@@ -14,6 +16,8 @@
 namespace {
 
 const char* const kDocumentViewer = "xdg-open";
+const char* const kPrinterSetupTitle = "Print Setup";
+const char* const kPrinterSetupOk = "OK";
 
 QApplication* GuiApplication() {
     return qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -112,21 +116,44 @@ std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFile
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
+// All pages: no page range, selection or current page. With printToFile a PDF file is one of the
+// printers, also where no printer queue exists.
+void SetPrintOptions(QPrintDialog& dialog, bool printToFile) {
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, printToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+}
+
 std::unique_ptr<QPrinter> RunPrintDialog() {
     if (!CanShowWidgets()) {
         return nullptr;
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), DialogParent());
-    // A PDF file is one of the printers, also where no printer queue exists.
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    SetPrintOptions(dialog, true);
     if (dialog.exec() != QDialog::Accepted) {
         return nullptr;
     }
     return printer;
+}
+
+// The print dialog as a set-up dialog: its OK only chooses the printer and its paper, and prints
+// nothing.
+bool RunPrinterSetup() {
+    if (!CanShowWidgets()) {
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, DialogParent());
+    SetPrintOptions(dialog, false);
+    dialog.setWindowTitle(QString::fromLatin1(kPrinterSetupTitle));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
+            ok->setText(QString::fromLatin1(kPrinterSetupOk));
+        }
+    }
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace
@@ -191,7 +218,7 @@ std::optional<std::string> QtUiServices::SaveFileName(const FileDialogRequest& r
 }
 
 bool QtUiServices::PrinterSetup() {
-    return RunPrintDialog() != nullptr;
+    return RunPrinterSetup();
 }
 
 std::unique_ptr<QPrinter> QtUiServices::PrintDialog() {

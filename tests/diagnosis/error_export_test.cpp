@@ -142,16 +142,23 @@ TEST_F(KelmExportTest, PrintoutHasTheVersionAndPageNumberButNoMakerLine) {
     EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
 
+// A missing folder, and a full disk that the PDF output itself does not notice.
 TEST_F(KelmExportTest, PrintoutThatCannotBeWrittenShowsWhy) {
-    const std::string target = Path("missing/errors.pdf");
-    m_Ui.SetPrintToPdf(target);
-    CESPSheet sheet("Error memory", nullptr, 0);
-    RunSheet(sheet, {{ReadDone(sheet), [&] {
-                          FillComment("x");
-                          Button(sheet, kCmdPrintErrors)->click();
-                      }}});
-    EXPECT_EQ(m_Ui.MessageTexts(), (std::vector<std::string>{target + ": No such file or directory"}));
-    EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {Path("missing/errors.pdf"), "No such file or directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& [target, reason] : cases) {
+        m_Ui.SetPrintToPdf(target);
+        CESPSheet sheet("Error memory", nullptr, 0);
+        RunSheet(sheet, {{ReadDone(sheet), [&] {
+                              FillComment("x");
+                              Button(sheet, kCmdPrintErrors)->click();
+                          }}});
+        ASSERT_FALSE(m_Ui.MessageTexts().empty());
+        EXPECT_EQ(m_Ui.MessageTexts().back(), target + ": " + reason);
+        EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+    }
 }
 
 } // namespace

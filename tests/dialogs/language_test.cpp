@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <cstring>
@@ -29,10 +30,11 @@ class LanguageTest : public DialogTest {
     }
 
     void WriteLanguageFile(const std::string& name, const std::string& language,
-                           const std::string& entries = {}) {
+                           const std::string& entries = {}, const std::string& comment = "test") {
         std::ofstream(Path("languages/" + name), std::ios::binary)
             << "[FILEINFO]\nLanguage=" << language
-            << "\nVersion=1.0\nCreator=Service\nDate of last modification=24-01-01\nComment=test\n\n\n"
+            << "\nVersion=1.0\nCreator=Service\nDate of last modification=24-01-01\nComment=" << comment
+            << "\n\n\n"
             << entries;
     }
 
@@ -124,6 +126,39 @@ TEST_F(LanguageTest, NormalModeDefaultStoresItsNameAndNumberOne) {
     });
     EXPECT_STREQ(g_LanguageName, "default (english)");
     EXPECT_EQ(g_LanguageNumber, 1);
+}
+
+// Every information line shows whole, and the window lies within the screen.
+void ExpectInfoFits(CSelectLanguageDlg& dialog) {
+    for (const int id : {1779, 1780, 1781, 1782, 1783}) {
+        const QLabel* info = Find<QLabel>(&dialog, id);
+        EXPECT_LE(info->heightForWidth(info->contentsRect().width()), info->contentsRect().height())
+            << id << ": " << info->text().toStdString();
+    }
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+}
+
+TEST_F(LanguageTest, EverySelectionFitsItsLongCommentWithinTheScreen) {
+    QStringList words;
+    for (int i = 0; i < 21; ++i) {
+        words << "translation";
+    }
+    const std::string longComment = words.join(' ').toStdString(); // 251 characters, near the most kept
+    WriteLanguageFile("1_mor.lan", "English");
+    WriteLanguageFile("49_mor.lan", "german", {}, longComment);
+    CSelectLanguageDlg dialog(nullptr);
+    RunModal(dialog, [&] {
+        auto* list = Find<QComboBox>(&dialog, 1138);
+        ASSERT_EQ(list->currentText(), "default (english)") << "opens on the entry without a comment";
+        for (const int entry : {1, 0, 1}) {
+            list->setCurrentIndex(entry);
+            QApplication::processEvents();
+            SCOPED_TRACE(list->currentText().toStdString());
+            ExpectInfoFits(dialog);
+        }
+        EXPECT_EQ(Find<QLabel>(&dialog, 1783)->text().toStdString(), longComment);
+        dialog.reject();
+    });
 }
 
 TEST_F(LanguageTest, ChoosingASystemLanguageStoresItAndLoadsItsTexts) {

@@ -1,13 +1,16 @@
-// The program's print dialog on a machine without a printer queue: a PDF file is a printer.
+// The program's print dialog on a machine without a printer queue: a PDF file is a printer. The
+// printer set-up only chooses.
 #include "DialogTestSupport.h"
 #include "PrintOutput.h"
 #include "QtUiServices.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 
 namespace {
 
@@ -45,6 +48,25 @@ TEST_F(DialogTest, PrintDialogOffersAPdfFileThatThePrintoutReaches) {
     EXPECT_TRUE(printed.contains("Chassis no:WDB 4711")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Pressure switch 1 => Disabled"));
     EXPECT_TRUE(printed.contains("Page: 1"));
+}
+
+TEST_F(DialogTest, PrinterSetupOffersNoFileAndItsOkOnlyChooses) {
+    for (const bool chosen : {true, false}) {
+        QString ok;
+        int pdfEntry = 0;
+        bool fileOption = true;
+        OnNextDialog<QPrintDialog>([&](QPrintDialog& dialog) {
+            ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text();
+            auto* printers = dialog.findChild<QComboBox*>("printers");
+            pdfEntry = printers == nullptr ? 0 : printers->findText("PDF", Qt::MatchContains);
+            fileOption = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+            chosen ? dialog.accept() : dialog.reject();
+        });
+        EXPECT_EQ(QtUi().PrinterSetup(), chosen);
+        EXPECT_EQ(ok, "OK") << "the button does not promise a print";
+        EXPECT_EQ(pdfEntry, -1) << "no print-to-file";
+        EXPECT_FALSE(fileOption);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 
 #include <thread>
 
@@ -92,6 +93,40 @@ TEST_F(ProgressTest, StartOffTheUserInterfaceThreadRefusesAndPostsAreDropped) {
     }).join();
     EXPECT_FALSE(started);
     EXPECT_EQ(g_pProgressDlg, nullptr);
+}
+
+// The window stands in the middle of its owner: the parent's window, the nearest shown window above
+// a parent that does not show yet (a sheet reading before it opens), or the active window.
+TEST_F(ProgressTest, OpensInTheMiddleOfItsOwner) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(40, 60, 500, 400);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    QDialog sheet(&mainWindow);
+    sheet.setGeometry(320, 90, 400, 420);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QDialog notShownYet(&mainWindow);
+    const auto centre = [](const QWidget* window) { return window->frameGeometry().center(); };
+
+    const struct {
+        const char* owner;
+        QWidget* parent;
+        QWidget* expectedOwner;
+    } cases[] = {{"shown parent", &sheet, &sheet}, {"parent not shown yet", &notShownYet, &mainWindow}};
+    for (const auto& c : cases) {
+        CProgressDlg dialog(c.parent, kLoadingText, 2500, FALSE);
+        RunModal(dialog, [&] {
+            EXPECT_LE((centre(&dialog) - centre(c.expectedOwner)).manhattanLength(), 1) << c.owner;
+            CProgressDlg::PostPosition(100);
+        });
+    }
+
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(CProgressThread::Start(kTransferText));
+    ASSERT_NE(g_pProgressDlg, nullptr);
+    EXPECT_LE((centre(g_pProgressDlg) - centre(&sheet)).manhattanLength(), 1) << "the file work's window";
+    CProgressDlg::PostPosition(100);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Every window the main window opens, and the windows these open, in both families, with the font in
-// use: each lies within the 1024 x 768 screen, also once it has grown, no control's text is cut and
-// no two controls overlap (a group box may hold others).
+// use: each lies within the 1024 x 768 screen, also once it has grown, no control's text is cut, no
+// two controls overlap (a group box may hold others) and no label sits right on another.
 #include "Commands.h"
 #include "CommunicationClass.h"
 #include "Conversion.h"
@@ -275,6 +275,15 @@ bool Encloses(const QWidget* outer, const QRect& outerRect, const QRect& inner) 
     return qobject_cast<const QGroupBox*>(outer) != nullptr && outerRect.contains(inner);
 }
 
+// Two labels, one right below the other without room between: their lines read as one text.
+bool LabelsTouch(const QWidget* first, const QRect& a, const QWidget* second, const QRect& b) {
+    if (qobject_cast<const QLabel*>(first) == nullptr || qobject_cast<const QLabel*>(second) == nullptr) {
+        return false;
+    }
+    const bool stacked = a.left() <= b.right() && b.left() <= a.right();
+    return stacked && (a.bottom() + 1 == b.top() || b.bottom() + 1 == a.top());
+}
+
 QStringList LayoutProblems(QWidget* window) {
     QStringList problems;
     const QRect frame = window->frameGeometry();
@@ -301,6 +310,8 @@ QStringList LayoutProblems(QWidget* window) {
                 !controls[j]->isAncestorOf(controls[i]) && !Encloses(controls[i], a, b) &&
                 !Encloses(controls[j], b, a)) {
                 problems << Describe(controls[i]) + " overlaps " + Describe(controls[j]);
+            } else if (LabelsTouch(controls[i], a, controls[j], b)) {
+                problems << Describe(controls[i]) + " touches " + Describe(controls[j]);
             }
         }
     }

@@ -4,16 +4,21 @@
 #include "DelayClock.h"
 #include "FixedTexts.h"
 #include "Globals.h"
+#include "LanguageDialogs.h"
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
 #include "Menus.h"
+#include "ModalScript.h"
 #include "ParamDatabase.h"
 #include "TextServer.h"
 #include "WindowsServices.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +27,8 @@
 #include <cstdio>
 #include <cstring>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -339,6 +346,37 @@ TEST_F(MainWindowTest, EveryPromptShowsWholeAtTheDefaultSize) {
                     << prompt.toStdString() << " in a window " << window.width() << " wide";
             }
         }
+    });
+}
+
+// A chosen language with longer prompts widens the window at once, as the start does, as far as the
+// screen lets it.
+TEST_F(MainWindowTest, ALanguageWithLongerPromptsWidensTheWindowAtOnce) {
+    StartController(sim::Family::Mor);
+    const std::string prompt = "Verbindet das Programm mit dem Steuergeraet des Gelenks";
+    const std::string tooLong = "Beendet das Diagnoseprogramm, nachdem die Verbindung zum Steuergeraet des "
+                                "Gelenks ordnungsgemaess getrennt wurde, und schliesst alle Fenster";
+    std::filesystem::create_directory(m_folder / "languages");
+    std::ofstream(m_folder / "languages" / "49_mor.lan", std::ios::binary)
+        << "[FILEINFO]\nLanguage=Deutsch\nVersion=1.0\nCreator=Service\nDate of last modification=24-01-01\n"
+        << "Comment=test\n\n\n$$${2701}" << tooLong << "$$$\n$$${2702}" << prompt << "$$$\n";
+    RunMainWindow([&prompt](CDiagnosisDlg& window) {
+        CLedStatusBar& bar = *window.StatusBar();
+        bar.SetText(kStatusPartHardware, "MOR2X HW05");
+        const int before = window.width();
+        OnNextDialog<CSelectLanguageDlg>([](CSelectLanguageDlg& dialog) {
+            auto* list = dialog.findChild<QComboBox*>("1138");
+            list->setCurrentIndex(list->findText("Deutsch"));
+            dialog.findChild<QPushButton*>("1")->click();
+        });
+        window.OnCommand(ID_CHOOSE_LANGUAGE);
+        window.OnMenuSelect(ID_CONNECT, 0);
+        ASSERT_EQ(bar.Text(kStatusPartPrompt).toStdString(), prompt);
+        EXPECT_GT(window.width(), before);
+        EXPECT_LE(bar.fontMetrics().horizontalAdvance(QString::fromStdString(prompt)) + 12,
+                  bar.PartEdges()[kStatusPartPrompt]);
+        EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()))
+            << "a prompt longer than the screen allows";
     });
 }
 

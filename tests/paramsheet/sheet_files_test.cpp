@@ -245,15 +245,23 @@ TEST_F(SheetPrint, PrinterGetsTheVersionInTheHeaderBandAndNumberedPages) {
     ExpectWholeLines(printed, ReadText(file));
 }
 
+// A missing folder, and a full disk that the PDF output itself does not notice.
 TEST_F(SheetPrint, PrintoutThatCannotBeWrittenShowsWhy) {
-    const fs::path pdf = m_folder / "missing" / "out.pdf";
+    ASSERT_TRUE(fs::is_character_file("/dev/full"));
     OnDialog("CPrintToDlg", [](QDialog& dialog) { dialog.accept(); });
-    m_ui.SetPrintToPdf(pdf.string());
-    m_ui.QueueAnswer(MsgAnswer::No); // without the error definitions
-    RunSheet([](CParamSheet& sheet) { Button(sheet, kIdPrint)->click(); });
-    ASSERT_FALSE(m_ui.MessageTexts().empty());
-    EXPECT_EQ(m_ui.MessageTexts().back(), pdf.string() + ": No such file or directory");
-    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {(m_folder / "missing" / "out.pdf").string(), "No such file or directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& [pdf, reason] : cases) {
+        m_ui.SetPrintToPdf(pdf);
+        m_ui.QueueAnswer(MsgAnswer::No); // without the error definitions
+        RunSheet([](CParamSheet& sheet) { Button(sheet, kIdPrint)->click(); });
+        ASSERT_FALSE(m_ui.MessageTexts().empty());
+        EXPECT_EQ(m_ui.MessageTexts().back(), pdf + ": " + reason);
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full")) << "a device is written, not replaced";
 }
 
 TEST_F(SheetPrint, SectionsSplitAcrossPagesKeepEveryLineWhole) {
