@@ -340,8 +340,8 @@ void CKelmParameterDlg::OnPrint() {
         }
         return;
     }
-    if (!PrintTextStream(*target->printer, *text)) {
-        Ui().MessageBox(PrintFailureText(*target->printer), MsgButtons::Ok, MsgIcon::Error);
+    if (const PrintResult printed = PrintTextStream(*target->printer, *text); !printed) {
+        Ui().MessageBox(PrintFailureText(*target->printer, printed.fileError), MsgButtons::Ok, MsgIcon::Error);
     }
 }
 

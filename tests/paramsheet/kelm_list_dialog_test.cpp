@@ -443,6 +443,18 @@ TEST_F(KelmListDialogTest, PrintsOnPagesWithVersionAndPageNumbers) {
     }
 }
 
+// A full disk, which the PDF output itself does not notice, is told with its reason.
+TEST_F(KelmListDialogTest, PrintoutOnAFullDiskShowsWhy) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
+    m_ui.SetPrintToPdf("/dev/full");
+    RunList([&](CKelmParameterDlg& dialog) {
+        AnswerPrintDialogs(false);
+        Click(&dialog, 22987);
+    });
+    ASSERT_FALSE(m_ui.MessageTexts().empty());
+    EXPECT_EQ(m_ui.MessageTexts().back(), "/dev/full: No space left on device");
+}
+
 TEST_F(KelmListDialogTest, LanguageModeEditsTheChecksumLabelsAndShowsNoList) {
     g_LanguageEditMode = TRUE;
     const int result = RunList([&](CKelmParameterDlg& dialog) {
