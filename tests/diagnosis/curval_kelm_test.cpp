@@ -61,6 +61,7 @@ TEST_F(LiveValuesTest, KelmCurrentValuesOnlineAskForOneValueAtATime) {
             EXPECT_FALSE(IsShown(dialog, id)) << id;
         }
         Click(dialog, 1);
+        WaitUntil([&] { return !dialog.isVisible(); }); // once no answer is outstanding
     });
     EXPECT_EQ(result, QDialog::Accepted);
     std::vector<int> ids;
@@ -119,6 +120,7 @@ TEST_F(LiveValuesTest, KelmRefusalsShowOneBoxPerRunAndPollingGoesOn) {
         ASSERT_TRUE(WaitUntil([&] { return ui.MessageTexts().size() == 2; })) << "a new run";
         EXPECT_TRUE(Shown(dialog, 1053).isEmpty()) << "nothing stale looks live";
         Click(dialog, 1);
+        WaitUntil([&] { return !dialog.isVisible(); }); // once no answer is outstanding
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(ui.MaxDepth(), 1);

@@ -126,12 +126,14 @@ TEST_F(LiveValuesTest, KelmRefusedLevelChangeShowsTheControllersLevelAgain) {
     Run(dialog, [&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.field);
+            const auto answered = [&](const std::vector<BYTE>& frame) {
+                return WaitUntil(
+                    [&] { return LastRequest(kIoControl) == frame && m_ui.WaitCursorDepth() == 0; });
+            };
             Click(dialog, c.box);
+            ASSERT_TRUE(answered(Frame(c.code, static_cast<BYTE>(UpDown(dialog, c.upDown)->GetPos()))));
             UpDown(dialog, c.upDown)->SetPos(c.level);
-            ASSERT_TRUE(WaitUntil([&] {
-                return m_sim->Outputs().kelmCode == c.code && m_sim->Outputs().kelmValue == c.level &&
-                       m_ui.WaitCursorDepth() == 0;
-            }));
+            ASSERT_TRUE(answered(Frame(c.code, static_cast<BYTE>(c.level))));
             const std::size_t sent = Requests(kIoControl).size();
             const std::size_t texts = m_ui.MessageTexts().size();
             m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
@@ -140,11 +142,10 @@ TEST_F(LiveValuesTest, KelmRefusedLevelChangeShowsTheControllersLevelAgain) {
             EXPECT_EQ(dialog.findChild<QLineEdit*>(QString::number(c.field))->text().toStdString(), c.shown);
             EXPECT_TRUE(IsChecked(dialog, c.box));
             EXPECT_TRUE(IsEnabled(dialog, c.field));
+            EXPECT_EQ(m_sim->Outputs().kelmValue, c.level);
             m_sim->ClearFaults();
             UpDown(dialog, c.upDown)->Step(1);
-            const std::vector<BYTE> stepped = Frame(c.code, static_cast<BYTE>(c.level + 1));
-            ASSERT_TRUE(
-                WaitUntil([&] { return LastRequest(kIoControl) == stepped && m_ui.WaitCursorDepth() == 0; }));
+            ASSERT_TRUE(answered(Frame(c.code, static_cast<BYTE>(c.level + 1))));
             EXPECT_EQ(Requests(kIoControl).size(), sent + 2) << "nothing was sent for the level put back";
         }
         Click(dialog, 1);

@@ -152,6 +152,11 @@ TEST_F(LiveValuesTest, MorRefusedOutputCommandLeavesTheDialogUsable) {
         const auto requests = Requests(kIoControl);
         return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), IsQuery));
     };
+    // A query may come before a command, so the boxes are counted by their texts.
+    const auto said = [&](const std::string& text) {
+        const auto texts = m_ui.MessageTexts();
+        return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+    };
     {
         CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
         Run(dialog, [&] {
@@ -174,32 +179,32 @@ TEST_F(LiveValuesTest, MorRefusedOutputCommandLeavesTheDialogUsable) {
             m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
             const std::size_t asked = queries();
             Click(dialog, 1015);
-            ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 2; })) << "a refused switch-off";
+            ASSERT_TRUE(WaitUntil([&] { return said(kRefused) == 2; })) << "a refused switch-off";
             EXPECT_TRUE(IsChecked(dialog, 1015)) << "the controller's output is still on";
             EXPECT_EQ(g_OutputKind, 2);
             EXPECT_EQ(m_sim->Outputs().morKind, 2);
 
-            ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 3; })) << "the state query";
-            EXPECT_EQ(m_ui.MessageTexts().back(), kQueryFailed);
-            EXPECT_EQ(LastRequest(kIoControl), (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}));
+            ASSERT_TRUE(WaitUntil([&] { return said(kQueryFailed) == 1; })) << "the state query";
+            const auto requests = Requests(kIoControl);
+            EXPECT_EQ(*std::find_if(requests.rbegin(), requests.rend(), IsQuery),
+                      (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}));
             EXPECT_TRUE(IsChecked(dialog, 1015)) << "the state the controller last confirmed";
             EXPECT_TRUE(IsEnabled(dialog, 1026));
             EXPECT_EQ(g_OutputKind, 2);
             ASSERT_TRUE(WaitUntil([&] { return queries() >= asked + 3; })) << "the asking goes on";
-            EXPECT_EQ(m_ui.MessageTexts().size(), 3U) << "one box for the run";
+            EXPECT_EQ(said(kQueryFailed), 1U) << "one box for the run";
 
             m_sim->ClearFaults();
             const std::size_t answered = queries() + 1;
             ASSERT_TRUE(WaitUntil([&] { return queries() > answered; })) << "a query was answered";
             m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
-            ASSERT_TRUE(WaitUntil([&] { return m_ui.MessageTexts().size() == 4; })) << "a new run";
+            ASSERT_TRUE(WaitUntil([&] { return said(kQueryFailed) == 2; })) << "a new run";
             EXPECT_TRUE(IsChecked(dialog, 1015));
             m_sim->ClearFaults();
             Click(dialog, 1);
         });
     }
-    EXPECT_EQ(m_ui.MessageTexts(),
-              (std::vector<std::string>{kRefused, kRefused, kQueryFailed, kQueryFailed}));
+    EXPECT_EQ(m_ui.MessageTexts().size(), 4U) << ::testing::PrintToString(m_ui.MessageTexts());
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     EXPECT_EQ(g_OutputKind, 2);
     CSetOutputsMorDlg reopened(nullptr, m_mainWindow.Handle(), kValue);
