@@ -1,13 +1,16 @@
 // The program's start-up, the main window's menus, keys and connection against the simulator.
 #include "Commands.h"
 #include "CommunicationClass.h"
+#include "ControllerTransfer.h"
 #include "DelayClock.h"
 #include "FixedTexts.h"
 #include "Globals.h"
+#include "KelmParameterDlg.h"
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
 #include "Menus.h"
+#include "ModalScript.h"
 #include "ParamDatabase.h"
 #include "TextServer.h"
 #include "WindowsServices.h"
@@ -354,12 +357,13 @@ TEST_F(MainWindowTest, F2ConnectsAndF3SendsTheStopTelegram) {
         EXPECT_TRUE(m_sim->WaitForHandshakes(1, kTelegramWait));
 
         QTest::keyClick(&window, Qt::Key_F2);
-        EXPECT_EQ(m_sim->HandshakeCount(), 1) << "connect while connected does nothing";
 
         QTest::keyClick(&window, Qt::Key_F3);
         EXPECT_FALSE(window.StatusBar()->IsLedLit(kStatusPartConnectedLed));
         EXPECT_TRUE(window.ToolBar()->IsButtonChecked(ID_TOOL_DISCONNECT));
         EXPECT_TRUE(m_sim->WaitForTelegram(kMorStopService, kTelegramWait));
+        // A handshake of the second F2 would have come before the stop telegram.
+        EXPECT_EQ(m_sim->HandshakeCount(), 1) << "connect while connected does nothing";
         EXPECT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }))
             << "closed on the stop answer";
 
@@ -424,11 +428,22 @@ TEST_F(MainWindowTest, KelmParameterCommandsQueueNothingWhileNotConnected) {
         window.OnCommand(ID_CHANGE_PARAMETERS);
         QTest::keyClick(&window, Qt::Key_F2);
         ASSERT_TRUE(g_pComm->IsConnected());
-        EXPECT_FALSE(m_sim->WaitForTelegram(kKelmReadParametersService, 500ms));
+        ASSERT_TRUE(ProcessEventsUntil([&window] {
+            return !window.StatusBar()->Text(kStatusPartVersion).isEmpty() && g_pComm->IsIdle();
+        }));
 
+        // Connected, it reads; a read left waiting by the commands above would have gone before.
+        bool listShown = false;
+        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
+            listShown = true;
+            list.reject();
+        });
         window.OnCommand(ID_SHOW_PARAMETERS);
-        EXPECT_TRUE(m_sim->WaitForTelegram(kKelmReadParametersService, kTelegramWait))
-            << "connected: it reads";
+        ASSERT_TRUE(ProcessEventsUntil([&listShown] { return listShown; }));
+        const auto received = m_sim->ReceivedTelegrams();
+        EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                                [](const auto& t) { return t.service == kKelmReadParametersService; }),
+                  kKelmReadFrames);
     });
 }
 
