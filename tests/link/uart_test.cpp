@@ -164,9 +164,12 @@ TEST(Line, UartFullCollectionPausesTheReceiveInterruptAndLosesNothing) {
         return uart.m_Line.receivePaused;
     }));
     // Paused, the bytes wait in the UART: no data is read and the receive interrupt stays off. An
-    // interrupt counted while the handler ran may still call it once, to find nothing pending.
+    // interrupt counted while the handler ran may still call it once, to find nothing pending. A
+    // telegram sent meanwhile has the handler run on its transmit interrupts.
     uart.m_Model->StartRecording();
-    std::this_thread::sleep_for(50ms);
+    const std::vector<BYTE> telegram(20, 0x55);
+    UartSend(uart.m_Line, telegram.data(), telegram.size(), false);
+    EXPECT_EQ(ReadMaster(uart.m_Pty.master, telegram.size()), telegram);
     for (const Access& a : uart.m_Model->Recorded()) {
         EXPECT_FALSE(!a.write && a.reg == kData);
         EXPECT_FALSE(a.write && a.reg == kInterruptEnable && (a.value & kIerReceived) != 0);

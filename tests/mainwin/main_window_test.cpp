@@ -22,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -137,18 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                   IDR_MENU_MOR,
                   kTextResourcesNotLoaded,
                   nullptr},
-        StartCase{"MissingDataSource",
-                  {},
-                  [](MainWindowTest& t) {
-                      const auto empty = (t.m_folder / "empty.ini").string();
-                      FILE* f = fopen(empty.c_str(), "w");
-                      fclose(f);
-                      setenv("ODBCINI", empty.c_str(), 1);
-                  },
-                  false,
-                  0,
-                  kDatabaseError,
-                  nullptr},
         StartCase{"DriverFailure",
                   {},
                   [](MainWindowTest& t) {
@@ -213,6 +203,23 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         StartCase{"SwitchInSmallLetters", {"/kelm"}, nullptr, true, IDR_MENU_MOR, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The ODBC driver manager keeps what it read of the data sources for the rest of the process, so
+// this start runs in a process of its own: the later tests find the data source again.
+TEST_F(MainWindowTest, MissingDataSourceEndsTheStartWithItsMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartController(sim::Family::Mor);
+            const std::string empty = (m_folder / "empty.ini").string();
+            std::fclose(std::fopen(empty.c_str(), "w"));
+            setenv("ODBCINI", empty.c_str(), 1);
+            RunProgram({}, [](CDiagnosisDlg&) {});
+            std::cerr << ::testing::PrintToString(Messages()) << std::endl;
+            std::_Exit(!WindowRan() && Contains(Messages(), kDatabaseError) && !HasFailure() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(MainWindowTest, MorMenuCarriesTheLanguageTextsAndNoLanguageItems) {
     StartController(sim::Family::Mor);
