@@ -1,5 +1,6 @@
 #include "AngleInitFixture.h"
 #include "AngleInitKelm.h"
+#include "CommunicationClass.h"
 #include "ParamDatabase.h"
 
 #include <QPushButton>
@@ -62,9 +63,9 @@ TEST_F(AngleInitKelmTest, OpeningReadsTheImageOnceAndThenShowsItWithoutTraffic) 
     RunModal(again, [&] {
         EXPECT_EQ(Text(&again, 1108), "3700") << "shown at once";
         EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        // A read the opening had posted is under way now.
+        ASSERT_TRUE(DeliverPosted());
+        EXPECT_TRUE(g_pComm->IsIdle()) << "a request is open";
         EXPECT_EQ(Count(kReadImage), 0u);
     });
 }

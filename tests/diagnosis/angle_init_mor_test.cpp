@@ -1,6 +1,7 @@
 #include "AngleInitFixture.h"
 #include "AngleInitMor.h"
 #include "CommunicationClass.h"
+#include "DelayClock.h"
 #include "Messages.h"
 #include "ParamDatabase.h"
 
@@ -16,6 +17,9 @@ constexpr UINT kTextStoreSteering = 10337;
 constexpr UINT kTextBelowLower = 10086;
 constexpr UINT kTextNotTransferred = 10100;
 constexpr UINT kTextLinkTerminated = 10027;
+
+constexpr std::uint8_t kReadLocalId = 0x21;                // the angle reads
+constexpr auto kIdleLook = std::chrono::milliseconds(200); // a transfer's look for an idle link
 
 const std::vector<std::string> kStoredRead{"A0 1", "A0 20", "A0 12", "A0 60", "A0 61"};
 
@@ -33,7 +37,7 @@ class AngleInitMorTest : public AngleInitTest {
                   std::uint8_t displayMode = 0) {
         m_sim->SetAngleSensors(bending, steering, displayMode);
         Click(dialog, initButton);
-        if (!WaitForTelegrams(0x21, 2)) {
+        if (!WaitForTelegrams(kReadLocalId, 2)) {
             return false;
         }
         return StartCollecting(dialog);
@@ -177,8 +181,8 @@ TEST_F(AngleInitMorTest, StoreNeedsTheSensorOnBothSidesOfTheStraightPosition) {
     RunModal(dialog, [&] {
         ASSERT_TRUE(WaitForStoredRead(dialog, 5));
         ASSERT_TRUE(BeginRun(dialog, IDC_INIT_BENDING, 455, 455));
-        const std::size_t polls = Count(0x21);
-        ASSERT_TRUE(WaitForTelegrams(0x21, polls + 3));
+        const std::size_t polls = Count(kReadLocalId);
+        ASSERT_TRUE(WaitForTelegrams(kReadLocalId, polls + 3));
         EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES)) << "the sensor did not move";
         m_sim->ClearReceived();
         dialog.OnStore();
@@ -209,9 +213,12 @@ TEST_F(AngleInitMorTest, RangeCheckFailureWritesNothingAndClearsTheCurrentFields
         EXPECT_EQ(Text(&dialog, 1109), "");
         EXPECT_FALSE(Enabled(&dialog, IDC_STORE_ANGLES));
         EXPECT_TRUE(Enabled(&dialog, IDC_CANCEL_INIT));
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        // The poll has stopped: once its last answer is taken, a write asked for would start at the
+        // transfer's next look for an idle link.
+        ASSERT_TRUE(DeliverPosted());
+        ASSERT_TRUE(ProcessUntil([] { return g_pComm->IsIdle() == TRUE; }));
+        ASSERT_TRUE(ProcessUntilTimerFired(2 * Delay(kIdleLook)));
+        EXPECT_FALSE(g_pComm->HasStartedTelegrams());
         EXPECT_TRUE(BlockTraffic().empty());
         EXPECT_EQ(*m_sim->Block(60), before);
     });

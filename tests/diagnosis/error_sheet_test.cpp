@@ -1,6 +1,7 @@
 // The error-memory sheet against the simulated controllers on a pseudo-terminal.
 #include "ErrorMemoryFixture.h"
 #include "Messages.h"
+#include "ProcessUntil.h"
 #include "WindowHandle.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 
 const QString kTransferData = "Transfer data................";
 const QString kNoErrors = "No errors in the MOR!";
+constexpr auto kFetchWait = 2000ms; // the sheet's wait before each read
 
 bool Always() {
     return true;
@@ -253,11 +255,9 @@ TEST_F(MorSheetTest, ClosingDuringTheWaitBeforeAReadEndsTheWaitCursor) {
         };
         const auto readsAtClose = reads();
         EXPECT_EQ(readsAtClose, before == Before::Opening ? 0 : 1);
-        QElapsedTimer pumped;
-        pumped.start();
-        while (pumped.elapsed() < 500) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        // By then the wait, had it gone on, would have ended.
+        ASSERT_TRUE(ProcessUntilTimerFired(2 * Delay(kFetchWait)));
+        EXPECT_FALSE(m_Comm->HasStartedTelegrams()) << "a read was asked for after the close";
         EXPECT_EQ(reads(), readsAtClose) << "no read after the close";
         sheet.reset();
         EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
@@ -309,7 +309,7 @@ TEST_F(NoLinkTest, OpeningWithoutALinkEndsTheSheetAfterTheWaitCursor) {
     EXPECT_EQ(calls[1], "EndWaitCursor");
 }
 
-TEST_F(NoLinkTest, LanguageGenerationModeReadsNothingAndEditsLabels) {
+TEST_F(MorSheetTest, LanguageGenerationModeReadsNothingAndEditsLabels) {
     g_LanguageEditMode = TRUE;
     CESPSheet sheet("Error memory", nullptr, 0);
     RunSheet(sheet, {{Always, [&] {
@@ -327,10 +327,14 @@ TEST_F(NoLinkTest, LanguageGenerationModeReadsNothingAndEditsLabels) {
                           Control_<QCheckBox>(*page, 2394)->click();
                           EXPECT_EQ(indicator->text(), "Betriebsbremse");
                           EXPECT_FALSE(Enabled(sheet, kCmdRereadErrors));
+                          // A read the opening had begun to wait for would be asked for by now.
+                          ASSERT_TRUE(DeliverPosted());
+                          ASSERT_TRUE(ProcessUntilTimerFired(2 * Delay(kFetchWait)));
+                          EXPECT_TRUE(m_Comm->IsIdle()) << "a request is open";
                       }}});
     EXPECT_TRUE(m_Ui.MessageTexts().empty());
     EXPECT_EQ(g_pTextServer->LoadText(10364), "Betriebsbremse");
-    EXPECT_TRUE(m_Sim->ReceivedTelegrams().empty());
+    EXPECT_EQ(SentWithService(0x21), 0);
 }
 
 class KelmSheetTest : public ErrorMemoryTest {

@@ -96,9 +96,10 @@ TEST_F(MisuseSheetTest, RefusedReadLeavesTheButtonsDisabledWithoutMessage) {
     CMisuseSheet sheet(QString("Misuse pages"), nullptr, 0);
     RunModal(sheet, [&] {
         ASSERT_TRUE(WaitForTelegrams(kReadLocalId, 1));
-        for (int i = 0; i < 30; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        // The link has taken the refusal once it is no longer busy, and posts it before its thread ends.
+        ASSERT_TRUE(ProcessUntil([] { return g_pComm->IsBusy() == FALSE; }));
+        g_pComm->CloseConnection();
+        ASSERT_TRUE(DeliverPosted());
         EXPECT_FALSE(ButtonsEnabled(sheet));
         EXPECT_TRUE(sheet.isVisible());
     });
@@ -139,11 +140,11 @@ TEST_F(MisuseSheetTest, LanguageModeShowsOnlyTheSecondPageReadsNothingAndEditsIt
         QCoreApplication::sendEvent(label, &click);
         EXPECT_TRUE(brake->isEnabled());
         EXPECT_EQ(brake->text().toStdString(), "Betriebsbremse");
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        // A read the opening had posted is under way now.
+        ASSERT_TRUE(DeliverPosted());
+        EXPECT_TRUE(g_pComm->IsIdle()) << "a request is open";
     });
-    EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
+    EXPECT_EQ(Count(kReadLocalId), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // time-outs and the plain-byte slow init on a pseudo-terminal, the event and the tick.
 #include "DriverKit.h"
 #include "Event.h"
+#include "ScopeExit.h"
 #include "SerialPort.h"
 #include "SlowInit.h"
 #include "TestLine.h"
@@ -52,10 +53,10 @@ TEST(Line, KitReceiveEndsAtItsTimeOutWithWhatArrived) {
     fs::create_symlink(pty.path, folder.path + "/ports/COM3");
     const fs::path before = fs::current_path();
     fs::current_path(folder.path);
+    const ScopeExit back([&before] { fs::current_path(before); });
     ASSERT_EQ(KS_openDriver(), KS_OK);
     KSHandle handle = 0;
     ASSERT_EQ(KS_openSerialPort(&handle, "COM3", "9600,n,8,1", KSF_NO_CONTEXT), KS_OK);
-    fs::current_path(before);
 
     KSPortState state{};
     ASSERT_EQ(KS_getPortState(handle, &state, 0), KS_OK);
@@ -84,11 +85,11 @@ TEST(Line, PlainByteSlowInitWritesTheByteWhenTenBitTimesHavePassed) {
     ASSERT_EQ(port.Open(pty.path), PortError::None);
     ASSERT_EQ(ChooseSlowInitStrategy(port), SlowInitStrategy::PlainByte);
     SetSlowInitBitTime(5ms);
+    const ScopeExit restore([] { SetSlowInitBitTime(kSlowInitBitTime); });
     std::deque<BYTE> echo;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(SendSlowInitByte(port, SlowInitStrategy::PlainByte, 0x10, echo));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-    SetSlowInitBitTime(kSlowInitBitTime);
     BYTE got = 0;
     ASSERT_EQ(::read(pty.master, &got, 1), 1);
     EXPECT_EQ(got, 0x10);

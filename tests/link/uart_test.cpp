@@ -2,6 +2,7 @@
 // that reaches it, the register sequences of the line set-up and the interrupt handler's work.
 #include "CommunicationClass.h"
 #include "Globals.h"
+#include "ScopeExit.h"
 #include "ScriptedUiServices.h"
 #include "SlowInit.h"
 #include "TestLine.h"
@@ -97,6 +98,7 @@ class UartOnPty {
 
 TEST(Line, UartSetUpWritesTheRegisterSequencesAndSendsTheAddressAtFiveBaud) {
     SetSlowInitBitTime(5ms);
+    const ScopeExit restore([] { SetSlowInitBitTime(kSlowInitBitTime); });
     UartOnPty uart;
     uart.m_Model->StartRecording();
     ASSERT_TRUE(OpenSerialHardware(uart.m_Line));
@@ -118,7 +120,6 @@ TEST(Line, UartSetUpWritesTheRegisterSequencesAndSendsTheAddressAtFiveBaud) {
     UartSend(uart.m_Line, &address, 1, true);
     EXPECT_EQ(ReadMaster(uart.m_Pty.master, 1), std::vector<BYTE>{0x10});
     EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms); // ten bit times
-    SetSlowInitBitTime(kSlowInitBitTime);
 
     uart.m_Model->StartRecording();
     ASSERT_TRUE(SwitchTo9600Baud(uart.m_Line));
@@ -163,9 +164,12 @@ TEST(Line, UartFullCollectionPausesTheReceiveInterruptAndLosesNothing) {
         return uart.m_Line.receivePaused;
     }));
     // Paused, the bytes wait in the UART: no data is read and the receive interrupt stays off. An
-    // interrupt counted while the handler ran may still call it once, to find nothing pending.
+    // interrupt counted while the handler ran may still call it once, to find nothing pending. A
+    // telegram sent meanwhile has the handler run on its transmit interrupts.
     uart.m_Model->StartRecording();
-    std::this_thread::sleep_for(50ms);
+    const std::vector<BYTE> telegram(20, 0x55);
+    UartSend(uart.m_Line, telegram.data(), telegram.size(), false);
+    EXPECT_EQ(ReadMaster(uart.m_Pty.master, telegram.size()), telegram);
     for (const Access& a : uart.m_Model->Recorded()) {
         EXPECT_FALSE(!a.write && a.reg == kData);
         EXPECT_FALSE(a.write && a.reg == kInterruptEnable && (a.value & kIerReceived) != 0);

@@ -13,6 +13,7 @@
 #include "Messages.h"
 #include "MisuseSheet.h"
 #include "ParamDatabase.h"
+#include "ProcessUntil.h"
 #include "SelectPortDlg.h"
 #include "WindowHandle.h"
 
@@ -42,6 +43,7 @@ constexpr std::uint8_t kModeService = 0xA2;
 constexpr std::uint8_t kStopService = 0x82;
 constexpr std::uint8_t kKelmReadParametersService = 0x23;
 constexpr WPARAM kReconnectDelay = 300; // ms; the flash dialog asks for 3000
+constexpr std::chrono::milliseconds kReconnectTime{kReconnectDelay};
 constexpr auto kTelegramWait = 5s;
 
 const char* const kMorVersionBox = "The version of the connected MOR is: MOR2X V3.12";
@@ -197,7 +199,9 @@ TEST_F(ControllerMessagesTest, BootBlockControllerIsNotAskedForItsHardwareAndHol
         EXPECT_EQ(window.StatusBar()->Text(kStatusPartVersion), QString("MOR_BOOTBLOCK V1.02"));
         EXPECT_EQ(window.StatusBar()->Text(kStatusPartHardware), QString());
         EXPECT_FALSE(g_ControllerAppPresent);
-        QTest::qWait(300);
+        // A hardware request the answer had posted is under way now, and its answer comes in.
+        ASSERT_TRUE(DeliverPosted());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return AnswersIn(); }));
         EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03"})) << "no hardware request";
         EXPECT_EQ(Messages().size(), 1u) << "no question yet";
 
@@ -324,7 +328,6 @@ TEST_F(PostProgrammingTest, YesWritesTheAngleBlocksBackAfterTheReconnect) {
         ProgrammingDone(window);
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.IsReconnectPending(); }));
         EXPECT_FALSE(g_pComm->IsConnected()) << "closed at once";
-        EXPECT_FALSE(m_sim->WaitForTelegram(kStopService, 0ms)) << "without the stop request";
         EXPECT_FALSE(window.ToolBar()->IsButtonEnabled(ID_TOOL_CONNECT));
         EXPECT_FALSE(window.ToolBar()->IsButtonEnabled(ID_TOOL_DISCONNECT));
         EXPECT_EQ(m_ui.WaitCursorDepth(), 1);
@@ -333,6 +336,7 @@ TEST_F(PostProgrammingTest, YesWritesTheAngleBlocksBackAfterTheReconnect) {
             << ::testing::PrintToString(Wire(*m_sim));
         EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03", "21 09", "A2 00", "A1 20", "A1 60",
                                                           "A1 61", "A2 01", "21 03", "21 09"}));
+        EXPECT_FALSE(m_sim->WaitForTelegram(kStopService, 0ms)) << "closed without the stop request";
         EXPECT_TRUE(AngleBlocksWrittenBack());
         EXPECT_TRUE(window.ToolBar()->IsButtonEnabled(ID_TOOL_CONNECT));
         EXPECT_TRUE(window.ToolBar()->IsButtonChecked(ID_TOOL_CONNECT));
@@ -381,7 +385,9 @@ TEST_F(PostProgrammingTest, NoToBothQuestionsWritesNothing) {
         ProgrammingDone(window);
         ASSERT_TRUE(ProcessEventsUntil(
             [this] { return StartsWith(Messages().back(), "Please remember that the error memory"); }));
-        QTest::qWait(300);
+        // A write-back the answers had started is on the line now, and it runs to its end.
+        ASSERT_TRUE(DeliverPosted());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return AnswersIn(); }));
         EXPECT_EQ(Wire(*m_sim), (std::vector<std::string>{"21 03", "21 09"}));
         const auto texts = Messages();
         EXPECT_EQ(texts.at(texts.size() - 2), kWriteBackQuestion);
@@ -420,12 +426,18 @@ TEST_F(PostProgrammingTest, LinkLostDuringTheWriteBackStopsTheChain) {
     RunConnectedToMor([this](CDiagnosisDlg& window) {
         ProgrammingDone(window);
         ASSERT_TRUE(WaitOnWire("A2 00"));
+        const std::vector<std::string> shown = Messages();
         m_sim->SetFault(sim::Fault{sim::FaultKind::Silent, std::nullopt});
         ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusBar()->IsConnected(); }));
         ExpectDisconnectedDisplay(window);
         m_sim->ClearFaults();
-        QTest::qWait(300);
+        // The lost link's thread posts its last message before it ends; the write-back passes it on
+        // to the window.
+        g_pComm->CloseConnection();
+        ASSERT_TRUE(DeliverPosted());
         EXPECT_FALSE(g_pComm->IsConnected()) << "no reconnect";
+        EXPECT_EQ(m_sim->HandshakeCount(), 2);
+        EXPECT_EQ(Messages(), shown) << "nothing more to tell";
         EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     });
 }
@@ -438,8 +450,10 @@ TEST_F(PostProgrammingTest, FatalErrorCancelsThePendingReconnect) {
         EXPECT_FALSE(window.IsReconnectPending());
         EXPECT_TRUE(window.ToolBar()->IsButtonEnabled(ID_TOOL_CONNECT));
         EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
-        QTest::qWait(2 * kReconnectDelay);
-        EXPECT_EQ(m_sim->HandshakeCount(), 1) << "no reconnect";
+        // By then the reconnect timer, had it still run, would have fired.
+        ASSERT_TRUE(ProcessUntilTimerFired(2 * kReconnectTime));
+        EXPECT_FALSE(g_pComm->IsConnected()) << "no reconnect";
+        EXPECT_EQ(m_sim->HandshakeCount(), 1);
     });
 }
 
@@ -460,21 +474,32 @@ TEST_F(ControllerMessagesTest, WaitForAnIdleLinkGivesUpWithoutFreezingTheWindow)
 
         Post(window, WM_PARAM_WRITE_BEGIN);
         ASSERT_TRUE(WaitShown(kNotTransferred)) << ::testing::PrintToString(Messages());
-        EXPECT_FALSE(m_sim->WaitForTelegram(kModeService, 0ms));
         UnregisterWindow(other);
 
         QTest::keyClick(&window, Qt::Key_F3);
         ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
+        ASSERT_TRUE(m_sim->WaitForTelegram(kStopService, 0ms)) << "closed on the stop answer";
+        EXPECT_FALSE(m_sim->WaitForTelegram(kModeService, 0ms)) << "the write mode was not asked for";
         Post(window, WM_PARAM_WRITE_BEGIN);
         EXPECT_TRUE(WaitShown(kLinkTerminated)) << "the link is gone";
     });
 }
 
+// The message ends the cursor of the version request, whose answer is a second away, before its box.
 TEST_F(ControllerMessagesTest, NoResponseMessageEndsTheWaitCursor) {
-    StartController(sim::Family::Mor);
+    StartController(sim::Family::Mor, 1000);
     RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        QTest::keyClick(&window, Qt::Key_F2);
+        ASSERT_TRUE(g_pComm->IsConnected()) << ::testing::PrintToString(Messages());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return m_ui.WaitCursorDepth() == 1; }));
         Post(window, WM_COMM_NO_RESPONSE, 10027);
-        EXPECT_TRUE(WaitShown(kNoResponse));
+        ASSERT_TRUE(WaitShown(kNoResponse));
+        const std::vector<std::string> calls = m_ui.Calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+                  (std::vector<std::string>{"BeginWaitCursor", "EndWaitCursor",
+                                            std::string("MessageBox: ") + kNoResponse}));
         EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     });
 }

@@ -1,9 +1,11 @@
 // The program's start-up, the main window's menus, keys and connection against the simulator.
 #include "Commands.h"
 #include "CommunicationClass.h"
+#include "ControllerTransfer.h"
 #include "DelayClock.h"
 #include "FixedTexts.h"
 #include "Globals.h"
+#include "KelmParameterDlg.h"
 #include "LanguageDialogs.h"
 #include "LedStatusBar.h"
 #include "MainToolBar.h"
@@ -24,12 +26,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -141,18 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                   IDR_MENU_MOR,
                   kTextResourcesNotLoaded,
                   nullptr},
-        StartCase{"MissingDataSource",
-                  {},
-                  [](MainWindowTest& t) {
-                      const auto empty = (t.m_folder / "empty.ini").string();
-                      FILE* f = fopen(empty.c_str(), "w");
-                      fclose(f);
-                      setenv("ODBCINI", empty.c_str(), 1);
-                  },
-                  false,
-                  0,
-                  kDatabaseError,
-                  nullptr},
         StartCase{"DriverFailure",
                   {},
                   [](MainWindowTest& t) {
@@ -217,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         StartCase{"SwitchInSmallLetters", {"/kelm"}, nullptr, true, IDR_MENU_MOR, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The ODBC driver manager keeps what it read of the data sources for the rest of the process, so
+// this start runs in a process of its own: the later tests find the data source again.
+TEST_F(MainWindowTest, MissingDataSourceEndsTheStartWithItsMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartController(sim::Family::Mor);
+            const std::string empty = (m_folder / "empty.ini").string();
+            std::fclose(std::fopen(empty.c_str(), "w"));
+            setenv("ODBCINI", empty.c_str(), 1);
+            RunProgram({}, [](CDiagnosisDlg&) {});
+            std::cerr << ::testing::PrintToString(Messages()) << std::endl;
+            std::_Exit(!WindowRan() && Contains(Messages(), kDatabaseError) && !HasFailure() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(MainWindowTest, MorMenuCarriesTheLanguageTextsAndNoLanguageItems) {
     StartController(sim::Family::Mor);
@@ -392,12 +401,13 @@ TEST_F(MainWindowTest, F2ConnectsAndF3SendsTheStopTelegram) {
         EXPECT_TRUE(m_sim->WaitForHandshakes(1, kTelegramWait));
 
         QTest::keyClick(&window, Qt::Key_F2);
-        EXPECT_EQ(m_sim->HandshakeCount(), 1) << "connect while connected does nothing";
 
         QTest::keyClick(&window, Qt::Key_F3);
         EXPECT_FALSE(window.StatusBar()->IsLedLit(kStatusPartConnectedLed));
         EXPECT_TRUE(window.ToolBar()->IsButtonChecked(ID_TOOL_DISCONNECT));
         EXPECT_TRUE(m_sim->WaitForTelegram(kMorStopService, kTelegramWait));
+        // A handshake of the second F2 would have come before the stop telegram.
+        EXPECT_EQ(m_sim->HandshakeCount(), 1) << "connect while connected does nothing";
         EXPECT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }))
             << "closed on the stop answer";
 
@@ -462,11 +472,22 @@ TEST_F(MainWindowTest, KelmParameterCommandsQueueNothingWhileNotConnected) {
         window.OnCommand(ID_CHANGE_PARAMETERS);
         QTest::keyClick(&window, Qt::Key_F2);
         ASSERT_TRUE(g_pComm->IsConnected());
-        EXPECT_FALSE(m_sim->WaitForTelegram(kKelmReadParametersService, 500ms));
+        ASSERT_TRUE(ProcessEventsUntil([&window] {
+            return !window.StatusBar()->Text(kStatusPartVersion).isEmpty() && g_pComm->IsIdle();
+        }));
 
+        // Connected, it reads; a read left waiting by the commands above would have gone before.
+        bool listShown = false;
+        OnNextDialog<CKelmParameterDlg>([&listShown](CKelmParameterDlg& list) {
+            listShown = true;
+            list.reject();
+        });
         window.OnCommand(ID_SHOW_PARAMETERS);
-        EXPECT_TRUE(m_sim->WaitForTelegram(kKelmReadParametersService, kTelegramWait))
-            << "connected: it reads";
+        ASSERT_TRUE(ProcessEventsUntil([&listShown] { return listShown; }));
+        const auto received = m_sim->ReceivedTelegrams();
+        EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                                [](const auto& t) { return t.service == kKelmReadParametersService; }),
+                  kKelmReadFrames);
     });
 }
 

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -19,10 +22,6 @@ bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::millisec
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
-}
-
-void ProcessEventsFor(std::chrono::milliseconds time) {
-    ProcessEventsUntil([] { return false; }, time);
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -51,16 +50,25 @@ TEST_F(SingleInstanceTest, AnyOtherRequestIsIgnored) {
     first.SetActivateHandler([&] { ++activations; });
     ASSERT_TRUE(first.Claim());
 
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
     for (const QByteArray request : {QByteArray("kelmcom: activate\nmore"), QByteArray("kelmcom: quit\n\n\n"),
                                      QByteArray("kelmcom: acti")}) {
-        QLocalSocket socket;
-        socket.connectToServer(m_folder.path() + "/kelmcom.socket");
-        ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(request);
-        ASSERT_TRUE(socket.waitForBytesWritten(5000));
-        socket.disconnectFromServer();
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(m_folder.path() + "/kelmcom.socket");
+        ASSERT_TRUE(socket->waitForConnected(5000));
+        socket->write(request);
+        ASSERT_TRUE(socket->waitForBytesWritten(5000));
+        peers.push_back(std::move(socket));
     }
-    ProcessEventsFor(std::chrono::milliseconds(300));
+    // The first copy closes each connection once it has read the request, a short one when its time
+    // for the rest has passed.
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&peers] {
+            return std::all_of(peers.begin(), peers.end(), [](const auto& peer) {
+                return peer->state() == QLocalSocket::UnconnectedState;
+            });
+        },
+        std::chrono::seconds(10)));
     EXPECT_EQ(activations, 0);
 }
 

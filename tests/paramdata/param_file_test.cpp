@@ -6,6 +6,7 @@
 #include "ParamDatabase.h"
 #include "ParamFile.h"
 #include "ParamTestSupport.h"
+#include "ScopeExit.h"
 #include "Scrambler.h"
 #include "TextServer.h"
 
@@ -377,6 +378,7 @@ TEST_F(ParamFile, TheWriterWritesOnlyFilesItsReaderTakes) {
     DemoCopy copy(kFamilyMor, {});
     CTextServer texts;
     g_pTextServer = &texts;
+    const ScopeExit restore([] { g_pTextServer = nullptr; });
     ASSERT_TRUE(texts.SetText(11611, "Tolerance {front}"));
     ASSERT_TRUE(Save(Path("braces.par"), FALSE));
     const Bytes bytes = ReadBytes(Path("braces.par"));
@@ -386,7 +388,6 @@ TEST_F(ParamFile, TheWriterWritesOnlyFilesItsReaderTakes) {
 
     ASSERT_TRUE(texts.SetText(11611, std::string(1100, 'x')));
     EXPECT_FALSE(Save(Path("long.par"), FALSE));
-    g_pTextServer = nullptr;
     EXPECT_FALSE(fs::exists(Path("long.par")));
     ASSERT_EQ(Told().size(), 1u);
     EXPECT_TRUE(Told()[0].starts_with("Error code: 48"));

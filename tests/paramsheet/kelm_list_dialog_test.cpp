@@ -17,8 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
-#include <thread>
-#include <utility>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -255,21 +253,22 @@ TEST_F(KelmListDialogTest, ClosingDuringAReadCancelsItAndLeavesTheLinkFree) {
         dialog.accept();
     });
     EXPECT_TRUE(m_comm->IsIdle());
-    const auto frames = [&] {
-        const auto received = m_sim->ReceivedTelegrams();
-        return std::count_if(received.begin(), received.end(),
-                             [](const auto& t) { return t.service == 0x23; });
-    };
-    // Let the frame on its way arrive; the read goes no further.
-    auto seen = frames();
-    EventsUntil([&] {
-        std::this_thread::sleep_for(200ms);
-        return std::exchange(seen, frames()) == seen;
-    });
-    EXPECT_LT(frames(), 27);
-    m_sim->ClearReceived();
     ASSERT_NO_FATAL_FAILURE(ReadImage());
-    EXPECT_EQ(frames(), 27) << "the next request goes out whole";
+    // The frame numbers on the line: the cancelled read's first ones, then the next read whole.
+    std::vector<int> numbers;
+    for (const auto& t : m_sim->ReceivedTelegrams()) {
+        if (t.service == 0x23) {
+            numbers.push_back(t.bytes.at(4));
+        }
+    }
+    ASSERT_GE(numbers.size(), 27u);
+    std::vector<int> whole(27);
+    std::iota(whole.begin(), whole.end(), 0);
+    const std::vector<int> cancelled(numbers.begin(), numbers.end() - 27);
+    EXPECT_EQ(std::vector<int>(numbers.end() - 27, numbers.end()), whole) << "the next read goes out whole";
+    EXPECT_LT(cancelled.size(), 27u) << "the cancelled read went no further";
+    EXPECT_TRUE(std::equal(cancelled.begin(), cancelled.end(), whole.begin()))
+        << testing::PrintToString(numbers);
 }
 
 // The controller refuses the read or the write: one message, the list keeps what it showed, the
@@ -279,26 +278,30 @@ TEST_F(KelmListDialogTest, ARefusedReadOrWriteIsToldOnceAndChangesNothing) {
         const char* fault;
         int button;
         UINT text;
-    } cases[] = {{"refuse=23", 4, 10035}, {"refuse=3D", 5, 10100}};
+        BYTE key14; // in the controller's image
+    } cases[] = {{"refuse=23", 4, 10035, 33}, {"refuse=3D", 5, 10100, 34}};
     ASSERT_NO_FATAL_FAILURE(ConnectAndRead());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         sim::Bytes changed = m_sim->KelmImage();
-        changed[kKey14Byte] = 33;
+        changed[kKey14Byte] = c.key14;
         ASSERT_TRUE(m_sim->SetKelmImage(changed));
         m_sim->SetFault(*sim::ParseFault(c.fault).fault);
         m_ui.ClearRecord();
         RunList([&](CKelmParameterDlg& dialog) {
+            const QString shown = ValueOf(&dialog, 14);
             Click(&dialog, c.button);
             ASSERT_TRUE(EventsUntil([&] { return !m_ui.MessageTexts().empty(); }));
-            const auto until = std::chrono::steady_clock::now() + 300ms; // a second message would come now
-            EventsUntil([&] { return std::chrono::steady_clock::now() > until; });
-            EXPECT_EQ(ValueOf(&dialog, 14), "15");
+            EXPECT_EQ(ValueOf(&dialog, 14), shown);
             EXPECT_TRUE(Find<QPushButton>(&dialog, c.button)->isEnabled());
+            // Another try reads the controller's image; whatever the refused transfer still sent
+            // was handled before its answer.
+            m_sim->ClearFaults();
+            Click(&dialog, 4);
+            EXPECT_TRUE(EventsUntil([&] { return ValueOf(&dialog, 14) == QString::number(c.key14); }));
         });
         EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{Message(c.text)});
         EXPECT_EQ(m_sim->KelmImage(), changed);
-        m_sim->ClearFaults();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "TransferSettingsDlg.h"
 
 #include "Globals.h"
+#include "ScopeExit.h"
 #include "ScriptedUiServices.h"
 #include "TextServer.h"
 
@@ -16,6 +17,10 @@ TEST(SheetTransferSettings, ConfigurationNotWrittenIsReportedAndTheSettingsStill
     ResetGlobals();
     CTextServer texts;
     g_pTextServer = &texts;
+    const ScopeExit restore([] {
+        g_pTextServer = nullptr;
+        ResetGlobals();
+    });
     ScriptedUiServices ui;
     ScopedUi scopedUi(ui);
     g_BaseDir = "/nonexistent-kelmcom-folder";
@@ -28,8 +33,6 @@ TEST(SheetTransferSettings, ConfigurationNotWrittenIsReportedAndTheSettingsStill
     EXPECT_TRUE(g_TransferAll);
     ASSERT_FALSE(ui.MessageTexts().empty());
     EXPECT_EQ(ui.MessageTexts().back(), texts.LoadText(10049));
-    g_pTextServer = nullptr;
-    ResetGlobals();
 }
 
 } // namespace

@@ -27,6 +27,7 @@ constexpr std::uint8_t kRead = 0xA0;
 constexpr std::uint8_t kWrite = 0xA1;
 constexpr std::uint8_t kMode = 0xA2;
 constexpr int kMaxPieceData = 40;
+constexpr UINT kVersionRead = 0x7000; // the completion of the test's own request
 
 // The block key of a write piece (format, A1, key high, key low, offset high, offset low, data, sum).
 int PieceBlock(const sim::ReceivedTelegram& t) {
@@ -409,7 +410,14 @@ TEST_F(SheetTransfer, LanguageGenerationModeNeitherReadsNorValidates) {
         EXPECT_FALSE(sheet.isVisible());
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_TRUE(m_sim->ReceivedTelegrams().empty());
+    // A version read of the test's own: a request the sheet had started went out before it.
+    MessageRecorder window;
+    ASSERT_TRUE(m_comm->BuildReadVersion());
+    ASSERT_TRUE(m_comm->StartTransfer(window.Handle(), kVersionRead));
+    ASSERT_TRUE(window.WaitFor(kVersionRead, std::chrono::seconds(10)));
+    for (std::uint8_t service : {kRead, kWrite, kMode}) {
+        EXPECT_TRUE(Received(service).empty()) << int{service};
+    }
     EXPECT_FALSE(g_ParamDatabase.AreParametersRead());
     EXPECT_TRUE(m_ui.OpenRequests().empty());
 }
