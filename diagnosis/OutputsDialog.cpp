@@ -46,6 +46,11 @@ void COutputsDialog::OnBoxClicked(std::size_t index) {
         }
     }
     OnOutputClicked();
+    PostUserChange();
+}
+
+void COutputsDialog::PostUserChange() {
+    m_changeWaiting = true;
     PostToSelf(WM_OUTPUT_SEND);
 }
 
@@ -72,7 +77,7 @@ CUpDownControl* COutputsDialog::NewLevel(QWidget* parent, int id, int editId, in
     m_levels.push_back(level);
     connect(level->Buddy(), &QLineEdit::textChanged, this, [this] {
         if (m_ready && !g_LanguageEditMode) {
-            PostToSelf(WM_OUTPUT_SEND);
+            PostUserChange();
         }
     });
     return level;
@@ -102,7 +107,9 @@ KeptOutput COutputsDialog::Kept() {
     return {g_OutputKind, g_OutputCycle, g_OutputDuty};
 }
 
+// The command carries the boxes and levels as they are, so a change is no longer waiting.
 bool COutputsDialog::SendOutputCommand(const KeptOutput& kept) {
+    m_changeWaiting = false;
     m_controllerOutput = Kept(); // a refused command changes nothing on the controller
     g_OutputKind = kept.kind;
     g_OutputCycle = kept.cycle;
@@ -117,17 +124,23 @@ bool COutputsDialog::SendOutputCommand(const KeptOutput& kept) {
 }
 
 void COutputsDialog::RestoreRefusedOutput(const std::string& refusal) {
-    if (const std::optional<BYTE> checked = CheckedOutput()) {
-        CheckOutput(*checked, false);
-    }
     g_OutputKind = m_controllerOutput.kind;
     g_OutputCycle = m_controllerOutput.cycle;
     g_OutputDuty = m_controllerOutput.duty;
+    if (!m_changeWaiting) {
+        ShowControllerOutput();
+    }
+    Ui().MessageBox(refusal);
+}
+
+void COutputsDialog::ShowControllerOutput() {
+    if (const std::optional<BYTE> checked = CheckedOutput()) {
+        CheckOutput(*checked, false);
+    }
     CheckOutput(g_OutputKind, true);
     const bool ready = std::exchange(m_ready, false);
     ShowKeptLevels();
     m_ready = ready;
-    Ui().MessageBox(refusal);
 }
 
 void COutputsDialog::EndOnLinkTerminated() {
@@ -144,7 +157,7 @@ void COutputsDialog::keyPressEvent(QKeyEvent* event) {
     for (CUpDownControl* level : m_levels) {
         if (enter && level->Buddy()->hasFocus()) {
             level->SetPos(level->GetPos());
-            PostToSelf(WM_OUTPUT_SEND);
+            PostUserChange();
             return;
         }
     }

@@ -38,6 +38,8 @@ class COutputsDialog : public CLinkDialog {
     // Changes of the field send once the window is ready.
     CUpDownControl* NewLevel(QWidget* parent, int id, int editId, int lower, int upper, int preset);
     void SetReady() { m_ready = true; }
+    // A change of the user's is waiting to be sent: answers leave the boxes and level fields alone.
+    bool ChangeWaiting() const { return m_changeWaiting; }
 
     // The message goes out again after 200 ms when the link is not idle; true then.
     bool RepostWhileBusy(UINT msg);
@@ -51,7 +53,7 @@ class COutputsDialog : public CLinkDialog {
     // WM_OUTPUT_REPLY. False, after saying so, when the transfer did not start.
     bool SendOutputCommand(const KeptOutput& kept);
     // The controller refused the command: the output it still runs is kept again, the boxes, groups
-    // and level fields show it, and the user is told with `refusal`.
+    // and level fields show it unless a change is waiting, and the user is told with `refusal`.
     void RestoreRefusedOutput(const std::string& refusal);
     // The groups and the level fields of the kept output; called where changes of the fields send
     // nothing.
@@ -65,9 +67,13 @@ class COutputsDialog : public CLinkDialog {
 
   private:
     void OnBoxClicked(std::size_t index);
+    void PostUserChange();
+    // The boxes, groups and level fields show the kept output.
+    void ShowControllerOutput();
 
     std::vector<QCheckBox*> m_boxes;
     std::vector<CUpDownControl*> m_levels;
     KeptOutput m_controllerOutput{kNoOutput, 0, 0}; // what runs should the command be refused
     bool m_ready = false;
+    bool m_changeWaiting = false;
 };

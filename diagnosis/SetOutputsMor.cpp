@@ -273,12 +273,15 @@ void CSetOutputsMorDlg::OnSendOutput() {
     }
 }
 
-// A reply that the kept output is off means the controller refused or dropped it.
+// A reply that the kept output is off means the controller refused or dropped it. A change of the
+// user's that waits to be sent keeps its boxes; the command carries it.
 void CSetOutputsMorDlg::OnOutputReply() {
     const std::vector<BYTE> bytes = g_pComm->GetReceivedData().Padded(kMorReplySize);
     const MorOutputReply reply = DecodeMorOutputReply(bytes.data());
     if (IsMorOutputKind(reply.kind)) {
-        CheckOutput(reply.kind, reply.on);
+        if (!ChangeWaiting()) {
+            CheckOutput(reply.kind, reply.on);
+        }
         if (!reply.on && g_OutputKind != kNoOutput) {
             g_OutputKind = kNoOutput;
             ShowTextMessage(kTextOutputRefused);

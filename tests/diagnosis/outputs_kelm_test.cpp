@@ -153,6 +153,38 @@ TEST_F(LiveValuesTest, KelmRefusedLevelChangeShowsTheControllersLevelAgain) {
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(2, "Unable to set output!"));
 }
 
+// A click while a refused frame's answer is outstanding is sent as the user left it; the refusal
+// does not put the boxes back first. Afterwards the boxes show the output the controller runs.
+TEST_F(LiveValuesTest, KelmClickWhileARefusalIsOutstandingIsSentAsClicked) {
+    StartController(sim::Family::Kelm);
+    Connect();
+    CSetOutputsKelmDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return m_sim->Outputs().kelmCode == 2 && m_ui.WaitCursorDepth() == 0; }));
+        m_sim->SetFault({sim::FaultKind::Refuse, kIoControl});
+        m_sim->SetFault({sim::FaultKind::HoldAnswer, kIoControl});
+        Click(dialog, 1014);
+        ASSERT_TRUE(WaitUntil([&] { return Requests(kIoControl).size() == 2; }));
+        ASSERT_FALSE(g_pComm->IsIdle()) << "the answer is outstanding";
+        Click(dialog, 1016);
+        m_sim->ClearFault(sim::FaultKind::HoldAnswer);
+        ASSERT_TRUE(WaitUntil([&] {
+            return Requests(kIoControl).size() == 3 && m_ui.MessageTexts().size() == 2 &&
+                   m_ui.WaitCursorDepth() == 0;
+        }));
+        EXPECT_EQ(Requests(kIoControl)[1], Frame(0x02, 0x00));
+        EXPECT_EQ(Requests(kIoControl)[2], Frame(0x03, 0x01)) << "the click during the refusal";
+        EXPECT_TRUE(IsChecked(dialog, 1014)) << "the output the controller runs";
+        EXPECT_FALSE(IsChecked(dialog, 1016));
+        EXPECT_EQ(g_OutputKind, 2);
+        EXPECT_EQ(m_sim->Outputs().kelmCode, 2);
+        m_sim->ClearFaults();
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>(2, "Unable to set output!"));
+}
+
 TEST_F(LiveValuesTest, KelmSetOutputsForwardALostLink) {
     StartController(sim::Family::Kelm);
     Connect();

@@ -265,6 +265,63 @@ TEST_F(LiveValuesTest, MorRefusedLevelChangeShowsTheControllersValueAgain) {
     });
 }
 
+// A click while the answer to a command or to a state query is outstanding is sent as the user
+// left it: the answer does not check the box again. Afterwards the box shows what the controller
+// confirmed.
+TEST_F(LiveValuesTest, MorClickWhileAnAnswerIsOutstandingIsSentAsClicked) {
+    StartController(sim::Family::Mor);
+    Connect();
+    const std::vector<BYTE> on = {0x02, 0x01, 0x64, 0x64, 0x00};
+    const std::vector<BYTE> off = {0x02, 0x00, 0x64, 0x64, 0x00};
+    const auto answered = [&](std::size_t commands) {
+        return WaitUntil(
+            [&] { return Commands(Requests(kIoControl)).size() == commands && m_ui.WaitCursorDepth() == 0; });
+    };
+    const auto clickWhileHeld = [&](QDialog& dialog, int box) {
+        ASSERT_TRUE(WaitUntil([&] { return !Requests(kIoControl).empty(); }));
+        ASSERT_FALSE(g_pComm->IsIdle()) << "the answer is outstanding";
+        Click(dialog, box);
+        EXPECT_FALSE(IsChecked(dialog, box));
+        m_sim->ClearFault(sim::FaultKind::HoldAnswer);
+    };
+    {
+        CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+        Run(dialog, [&] {
+            m_sim->SetFault({sim::FaultKind::HoldAnswer, kIoControl});
+            Click(dialog, 1015);
+            clickWhileHeld(dialog, 1015);
+            ASSERT_TRUE(answered(2));
+            EXPECT_EQ(Commands(Requests(kIoControl)), (std::vector<std::vector<BYTE>>{on, off}))
+                << "the click during the command";
+            EXPECT_FALSE(IsChecked(dialog, 1015));
+            EXPECT_EQ(m_sim->Outputs().morKind, 0);
+            EXPECT_EQ(g_OutputKind, kNoOutput);
+
+            Click(dialog, 1015);
+            ASSERT_TRUE(answered(3));
+            EXPECT_TRUE(IsChecked(dialog, 1015)) << "the controller confirmed";
+            Click(dialog, 1);
+        });
+    }
+    ASSERT_EQ(m_sim->Outputs().morKind, 2);
+    m_sim->ClearReceived();
+    m_sim->SetFault({sim::FaultKind::HoldAnswer, kIoControl});
+    CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
+    Run(dialog, [&] {
+        clickWhileHeld(dialog, 1015);
+        ASSERT_EQ(Requests(kIoControl).front(), (std::vector<BYTE>{0x02, 0x02, 0x00, 0x00, 0x00}))
+            << "the opening's state query was held";
+        ASSERT_TRUE(answered(1));
+        EXPECT_EQ(Commands(Requests(kIoControl)), std::vector<std::vector<BYTE>>{off})
+            << "the click during the state query";
+        EXPECT_FALSE(IsChecked(dialog, 1015));
+        EXPECT_EQ(m_sim->Outputs().morKind, 0);
+        EXPECT_EQ(g_OutputKind, kNoOutput);
+        Click(dialog, 1);
+    });
+    EXPECT_TRUE(m_ui.MessageTexts().empty()) << ::testing::PrintToString(m_ui.MessageTexts());
+}
+
 TEST_F(LiveValuesTest, MorSetOutputsShowThePressures) {
     StartController(sim::Family::Mor);
     Connect();
