@@ -304,6 +304,7 @@ TEST_F(LiveValuesTest, MorClickWhileAnAnswerIsOutstandingIsSentAsClicked) {
         });
     }
     ASSERT_EQ(m_sim->Outputs().morKind, 2);
+    ASSERT_TRUE(WaitUntil([] { return g_pComm->IsIdle(); })) << "no query of the closed window is left";
     m_sim->ClearReceived();
     m_sim->SetFault({sim::FaultKind::HoldAnswer, kIoControl});
     CSetOutputsMorDlg dialog(nullptr, m_mainWindow.Handle(), kValue);
