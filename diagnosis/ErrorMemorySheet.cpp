@@ -417,6 +417,7 @@ void CESPSheet::OnDeleteErrorMemory() {
 
 void CESPSheet::OnErrorMemoryCleared() {
     m_transferOutstanding = false;
+    g_pComm->GetReceivedData(); // the answer carries nothing; taking it frees the link
     EnsureTransferPage(false);
     RemoveErrorPages();
     m_kelmRecords = {};

@@ -261,6 +261,7 @@ TEST_F(MorSheetTest, ClosingDuringTheWaitBeforeAReadEndsTheWaitCursor) {
         EXPECT_EQ(reads(), readsAtClose) << "no read after the close";
         sheet.reset();
         EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
+        EXPECT_TRUE(m_Comm->IsIdle()) << "the link is free for the next window";
     }
 }
 
