@@ -1,7 +1,9 @@
 #include "FileIo.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,12 +49,46 @@ std::error_code WriteTemporary(const std::string& tempPath, std::span<const BYTE
     return file.Close();
 }
 
-// A device or a pipe cannot be replaced by a file of its name: it is written as it is.
+// While it lives, a pipe whose reader has gone fails the write with EPIPE instead of ending the
+// program with SIGPIPE; the signal the write raised is taken before the mask is restored.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        m_pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
+    }
+    ~PipeSignalHeld() {
+        if (!m_pendingBefore) {
+            const timespec none{};
+            while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+  private:
+    sigset_t m_pipe{};
+    sigset_t m_before{};
+    bool m_pendingBefore = false;
+};
+
+// A device or a pipe cannot be replaced by a file of its name: it is written as it is. The open does
+// not wait: a pipe nobody reads fails with ENXIO at once. The writes then wait for the reader.
 std::error_code WriteInPlace(const std::string& path, std::span<const BYTE> bytes) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) {
         return LastError();
     }
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return LastError();
+    }
+    PipeSignalHeld held;
     if (auto error = WriteAll(file.Get(), bytes)) {
         return error;
     }
@@ -83,12 +119,7 @@ std::error_code ReadAll(int fd, std::size_t maxBytes, std::vector<BYTE>& bytes) 
 } // namespace
 
 std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes) {
-    bytes.clear();
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        return LastError();
-    }
-    return ReadAll(file.Get(), bytes.max_size(), bytes);
+    return ReadRegularFile(path, bytes.max_size(), bytes);
 }
 
 std::error_code ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<BYTE>& bytes) {

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -12,6 +14,7 @@
 #include <QThread>
 
 #include <iostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,22 +119,64 @@ std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFile
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
-// All pages: no page range, selection or current page. With printToFile a PDF file is one of the
-// printers, also where no printer queue exists.
-void SetPrintOptions(QPrintDialog& dialog, bool printToFile) {
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, printToFile);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-}
+// The print dialog that offers all pages only: no page range, selection or current page. Without the
+// page-range option Qt's dialog still shows its range each time it is shown, to be applied by a print
+// server; a PDF file ignores it. The printouts print all pages, so the range is hidden once shown.
+class AllPagesPrintDialog : public QPrintDialog {
+  public:
+    AllPagesPrintDialog(QPrinter* printer, bool printToFile) : QPrintDialog(printer, DialogParent()) {
+        setOption(QAbstractPrintDialog::PrintToFile, printToFile);
+        setOption(QAbstractPrintDialog::PrintSelection, false);
+        setOption(QAbstractPrintDialog::PrintPageRange, false);
+        setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        PassPipesByFileCheck();
+    }
 
+    void setVisible(bool visible) override {
+        QPrintDialog::setVisible(visible);
+        if (visible) {
+            if (auto* range = findChild<QWidget*>(kPageRangeGroup)) {
+                range->hide();
+            }
+        }
+    }
+
+  private:
+    static constexpr const char* kPageRangeGroup = "gbPrintRange";
+    static constexpr const char* kFileNameField = "filename";
+
+    // Qt checks the PDF file by opening it for writing, which waits for a reader when it is a pipe
+    // that nobody reads. A pipe is taken without that check: the printout's writer tells whether
+    // it could be written.
+    void PassPipesByFileCheck() {
+        auto* buttons = findChild<QDialogButtonBox*>();
+        auto* fileName = findChild<QLineEdit*>(kFileNameField);
+        if (buttons == nullptr || fileName == nullptr ||
+            !disconnect(buttons, SIGNAL(accepted()), this, SLOT(_q_checkFields()))) {
+            return;
+        }
+        connect(buttons, &QDialogButtonBox::accepted, this, [this, fileName] {
+            if (fileName->isEnabled() && IsPipe(fileName->text())) {
+                accept();
+            } else {
+                QMetaObject::invokeMethod(this, "_q_checkFields");
+            }
+        });
+    }
+
+    static bool IsPipe(const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+    }
+};
+
+// With printToFile a PDF file is one of the printers, also where no printer queue exists.
 std::unique_ptr<QPrinter> RunPrintDialog() {
     if (!CanShowWidgets()) {
         return nullptr;
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), DialogParent());
-    SetPrintOptions(dialog, true);
+    AllPagesPrintDialog dialog(printer.get(), true);
     if (dialog.exec() != QDialog::Accepted) {
         return nullptr;
     }
@@ -145,8 +190,7 @@ bool RunPrinterSetup() {
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, DialogParent());
-    SetPrintOptions(dialog, false);
+    AllPagesPrintDialog dialog(&printer, false);
     dialog.setWindowTitle(QString::fromLatin1(kPrinterSetupTitle));
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {

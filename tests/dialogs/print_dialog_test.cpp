@@ -11,6 +11,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +54,32 @@ TEST_F(DialogTest, PrintDialogOffersAPdfFileThatThePrintoutReaches) {
     EXPECT_TRUE(printed.contains("Page: 1"));
 }
 
+// The dialog's own check of the file would wait for a reader of a pipe; the pipe is taken, and the
+// printout tells at once that nobody reads it.
+TEST_F(DialogTest, PrintToAPipeThatNobodyReadsTellsWhy) {
+    const std::string fifo = Path("pipe.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    OnNextDialog<QPrintDialog>([&](QPrintDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>("printers");
+        auto* fileName = dialog.findChild<QLineEdit*>("filename");
+        if (printers == nullptr || fileName == nullptr) {
+            dialog.reject();
+            return;
+        }
+        printers->setCurrentIndex(printers->findText("PDF", Qt::MatchContains));
+        fileName->setText(QString::fromStdString(fifo));
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    const std::unique_ptr<QPrinter> printer = QtUi().PrintDialog();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->outputFileName().toStdString(), fifo);
+
+    const PrintResult result = PrintSections(*printer, {"Chassis no:WDB 4711\r\n"});
+    EXPECT_EQ(result.fileError, std::make_error_code(std::errc::no_such_device_or_address));
+    EXPECT_EQ(PrintFailureText(*printer, result.fileError), fifo + ": No such device or address");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(DialogTest, PrinterSetupOffersNoFileAndItsOkOnlyChooses) {
     for (const bool chosen : {true, false}) {
         QString ok;
@@ -66,6 +96,40 @@ TEST_F(DialogTest, PrinterSetupOffersNoFileAndItsOkOnlyChooses) {
         EXPECT_EQ(ok, "OK") << "the button does not promise a print";
         EXPECT_EQ(pdfEntry, -1) << "no print-to-file";
         EXPECT_FALSE(fileOption);
+    }
+}
+
+// Qt's dialog shows a page range for the print server even without the option, and a PDF file
+// ignores it: the printouts print all pages, so neither dialog offers a range.
+TEST_F(DialogTest, PrintDialogsOfferNoPageRange) {
+    const std::function<void()> dialogs[] = {[] { QtUi().PrintDialog(); }, [] { QtUi().PrinterSetup(); }};
+    for (const auto& run : dialogs) {
+        bool expanded = false;
+        QStringList spinBoxes;
+        QStringList choices;
+        OnNextDialog<QPrintDialog>([&](QPrintDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                if (button->text().contains("Options")) {
+                    button->click();
+                }
+            }
+            for (QSpinBox* spinBox : dialog.findChildren<QSpinBox*>()) {
+                if (spinBox->isVisible()) {
+                    spinBoxes << spinBox->objectName();
+                }
+            }
+            for (QRadioButton* choice : dialog.findChildren<QRadioButton*>()) {
+                if (choice->isVisible()) {
+                    choices << choice->text();
+                }
+            }
+            expanded = spinBoxes.contains("copies");
+            dialog.reject();
+        });
+        run();
+        ASSERT_TRUE(expanded) << "the options were not shown";
+        EXPECT_EQ(spinBoxes, QStringList{"copies"});
+        EXPECT_TRUE(choices.filter("Page").isEmpty()) << choices.join(", ").toStdString();
     }
 }
 

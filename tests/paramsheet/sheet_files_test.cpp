@@ -19,6 +19,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -245,13 +246,17 @@ TEST_F(SheetPrint, PrinterGetsTheVersionInTheHeaderBandAndNumberedPages) {
     ExpectWholeLines(printed, ReadText(file));
 }
 
-// A missing folder, and a full disk that the PDF output itself does not notice.
+// A missing folder, a full disk that the PDF output itself does not notice, and a pipe that nobody
+// reads, which is told at once instead of stopping the window.
 TEST_F(SheetPrint, PrintoutThatCannotBeWrittenShowsWhy) {
     ASSERT_TRUE(fs::is_character_file("/dev/full"));
+    const std::string fifo = (m_folder / "pipe.pdf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     OnDialog("CPrintToDlg", [](QDialog& dialog) { dialog.accept(); });
     const std::pair<std::string, std::string> cases[] = {
         {(m_folder / "missing" / "out.pdf").string(), "No such file or directory"},
         {"/dev/full", "No space left on device"},
+        {fifo, "No such device or address"},
     };
     for (const auto& [pdf, reason] : cases) {
         m_ui.SetPrintToPdf(pdf);
@@ -262,6 +267,7 @@ TEST_F(SheetPrint, PrintoutThatCannotBeWrittenShowsWhy) {
         EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     }
     EXPECT_TRUE(fs::is_character_file("/dev/full")) << "a device is written, not replaced";
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(SheetPrint, SectionsSplitAcrossPagesKeepEveryLineWhole) {
