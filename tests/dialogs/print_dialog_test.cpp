@@ -128,8 +128,8 @@ TEST_F(DialogTest, PrintDialogsOfferNoPageRange) {
         });
         run();
         ASSERT_TRUE(expanded) << "the options were not shown";
-        EXPECT_EQ(spinBoxes, QStringList{"copies"});
-        EXPECT_TRUE(choices.filter("Page").isEmpty()) << choices.join(", ").toStdString();
+        EXPECT_EQ(spinBoxes.join(", ").toStdString(), "copies");
+        EXPECT_EQ(choices.filter("Page").join(", ").toStdString(), "");
     }
 }
 
