@@ -31,10 +31,8 @@ bool PackAxis(std::string_view list, int count, const FactorRec& factors, BYTE* 
         return false;
     }
     for (std::string_view field : *fields) {
-        if (field.size() > kPackedFieldLimit) {
-            return false;
-        }
-        const auto raw = FactorPhysicalToRaw(factors, ParseNumber(field));
+        const auto value = ReadPointText(field);
+        const auto raw = value ? FactorPhysicalToRaw(factors, *value) : std::nullopt;
         if (!raw || !PutWord(buffer, bufferSize, pos, *raw)) {
             return false;
         }

@@ -41,8 +41,8 @@ struct CurveTextLists {
 std::optional<CurveTextLists> ParseCurveText(std::string_view text, bool isMap);
 
 // Appends n, [m], then the raw 16-bit values of the axes, little-endian, from buffer[*pos].
-// FALSE when a value does not fit an unsigned 16-bit number, a list or field is too long to pack,
-// or the buffer is too small.
+// FALSE when a point is no number read whole or does not fit an unsigned 16-bit number, a list or
+// field is too long to pack, or the buffer is too small.
 BOOL PackCurveValues(const CurveRec& curve, const FactorRec factors[3], BYTE* buffer, int bufferSize,
                      int* pos);
 

@@ -20,6 +20,8 @@ constexpr int kServiceAndKeyBytes = 3;
 // Curves the controller may send with one value less: the last X value is also the first Y value.
 constexpr int kShortFormCurves[] = {198, 216};
 constexpr int kCurveCountBytes = 2;
+// Room for the largest curve or map the packer writes: counts and 255-character lists of points.
+constexpr int kPackedCurveBufferSize = 2048;
 
 bool HasShortForm(int key) {
     return std::find(std::begin(kShortFormCurves), std::end(kShortFormCurves), key) !=
@@ -192,13 +194,25 @@ BOOL CParamDatabase::PackNumber(const DescriptionRec& member, BYTE* buffer, int 
 BOOL CParamDatabase::PackCurveMember(const DescriptionRec& member, BYTE* buffer, int bufferSize,
                                      int* pos) const {
     CurveRec curve;
+    return curves_->GetEntry(member.P_DataRef, &curve) &&
+           PackCurveRecord(member, curve, buffer, bufferSize, pos);
+}
+
+BOOL CParamDatabase::CurvePacks(const DescriptionRec& member, const CurveRec& curve) const {
+    std::vector<BYTE> buffer(kPackedCurveBufferSize, 0);
+    int length = 0;
+    return PackCurveRecord(member, curve, buffer.data(), kPackedCurveBufferSize, &length);
+}
+
+BOOL CParamDatabase::PackCurveRecord(const DescriptionRec& member, const CurveRec& curve, BYTE* buffer,
+                                     int bufferSize, int* pos) const {
     FactorRec factors[3];
     const bool isMap = member.P_DataType == kTypeMap;
     const int start = *pos;
-    if (!curves_->GetEntry(member.P_DataRef, &curve) || !FindFactors(curve.Val_Format_Dim1, &factors[0]) ||
+    if (!FindFactors(curve.Val_Format_Dim1, &factors[0]) ||
         !FindFactors(curve.Val_Format_Dim2, &factors[1]) ||
         (isMap && !FindFactors(curve.Val_Format_Dim3, &factors[2])) ||
-        !curves_->PackCurve(member.P_DataRef, factors, buffer, bufferSize, pos)) {
+        !PackCurveValues(curve, factors, buffer, bufferSize, pos)) {
         return FALSE;
     }
     const BOOL shortForm = member.P_Key == kShortFormCurves[0]   ? shortCurve198_

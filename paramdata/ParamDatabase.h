@@ -106,6 +106,9 @@ class CParamDatabase {
     // Appends the values of block (a transfer block's members in key order) at *pos. FALSE, *pos
     // unchanged, when a row is missing, a value does not fit its type or the buffer ends.
     BOOL PackParameterBlock(const DescriptionRec* block, BYTE* buffer, int bufferSize, int* pos) const;
+    // TRUE when the block packer writes curve (with its lists) as the curve or map member, in the
+    // short form where the member's last answer had it.
+    BOOL CurvePacks(const DescriptionRec& member, const CurveRec& curve) const;
 
     // KELM parameter image: frames as collected (answer frame i at offset 11 i), receivedLength
     // bytes of them; the image is bytes 5 to 9 of the first frameCount frames, holding the
@@ -147,6 +150,8 @@ class CParamDatabase {
     BOOL PackMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
     BOOL PackNumber(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
     BOOL PackCurveMember(const DescriptionRec& member, BYTE* buffer, int bufferSize, int* pos) const;
+    BOOL PackCurveRecord(const DescriptionRec& member, const CurveRec& curve, BYTE* buffer, int bufferSize,
+                         int* pos) const;
     BOOL DecodeKelmImage(const std::vector<BYTE>& image, WORD version, PendingValues* pending) const;
     // The parameter file text, or the id of the text that says why there is none.
     BOOL BuildParameterFileText(const ParameterFileOptions& options, std::string* text, int* errorText,

@@ -111,8 +111,8 @@ std::optional<std::string_view> BadPoint(std::string_view list, int count, const
         return list;
     }
     for (std::string_view field : *fields) {
-        const auto value = ParseWholeNumber(field);
-        if (!value || !PointFitsWire(field, limits)) {
+        const auto value = ReadPointText(field);
+        if (!value || !ValuePacks(*value, limits)) {
             return field;
         }
         *outside = *outside || !WithinLimits(*value, limits.minimum, limits.maximum);
@@ -286,7 +286,7 @@ BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view r
         refusal->textId = kTextRecordsetError;
         return FALSE;
     }
-    const auto value = ParseWholeNumber(text);
+    const auto value = ReadNumberText(text);
     if (!value || !ValuePacks(*value, limits) || (IsFlagWord(*descriptions_, d.P_Key) && !FlagBits(*value))) {
         return FALSE;
     }
@@ -297,7 +297,8 @@ BOOL CParamDatabase::ParseNumberLine(const DescriptionRec& d, std::string_view r
     return TRUE;
 }
 
-// The lists are taken as the packer takes them: the points it writes must be numbers it can write.
+// The lists are taken as the packer takes them: the points it writes must be numbers it can write,
+// and the curve must pack as a whole (a short-form curve needs all of its points).
 BOOL CParamDatabase::ParseCurveLine(const DescriptionRec& d, std::string_view rest, PendingValues* pending,
                                     ParameterFileRefusal* refusal) const {
     const bool isMap = d.P_DataType == kTypeMap;
@@ -326,6 +327,12 @@ BOOL CParamDatabase::ParseCurveLine(const DescriptionRec& d, std::string_view re
             refusal->value = *bad;
             return FALSE;
         }
+    }
+    curve.Val_Data_Dim1 = lists->x;
+    curve.Val_Data_Dim2 = lists->y;
+    curve.Val_Data_Dim3 = lists->z;
+    if (!CurvePacks(d, curve)) {
+        return FALSE;
     }
     pending->curves[d.P_DataRef] = {lists->x, lists->y, lists->z};
     if (outside) {

@@ -78,9 +78,6 @@ std::string OneLine(std::string_view text);
 // A number as C's "%f" writes it, without the locale.
 std::string FormatSixDecimals(double value);
 
-// The whole text is a finite number (blanks around it allowed).
-std::optional<double> ParseWholeNumber(std::string_view text);
-
 // The text in Windows-1252 and a closing zero byte, scrambled with g_ScrambleConstant when asked.
 std::vector<BYTE> EncodeParameterFile(std::string_view text, bool scramble);
 

@@ -70,24 +70,6 @@ std::string FormatSixDecimals(double value) {
     return std::string(text, result.ptr);
 }
 
-std::optional<double> ParseWholeNumber(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    const std::size_t last = text.find_last_not_of(' ');
-    if (first == std::string_view::npos) {
-        return std::nullopt;
-    }
-    text = text.substr(first, last - first + 1);
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::vector<BYTE> EncodeParameterFile(std::string_view text, bool scramble) {
     const std::string bytes = Utf8ToCp1252(text);
     std::vector<BYTE> image(bytes.begin(), bytes.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -56,6 +57,23 @@ std::optional<double> ReadTypedNumber(std::string_view text, int decimals, bool 
     return RoundToShownDecimals(negative ? -value : value, decimals);
 }
 
+std::optional<double> ReadNumberText(std::string_view text) {
+    text = Trimmed(text);
+    const bool plus = text.starts_with('+');
+    if (plus) {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || (plus && text.starts_with('-'))) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 bool WithinLimits(double value, double minimum, double maximum) {
     return value >= minimum && value <= maximum;
 }
@@ -79,6 +97,47 @@ ValueLimits PointLimits(const CurveRec& curve, int axis) {
                                    : axis == 1 ? curve.Val_Format_Dim2
                                                : curve.Val_Format_Dim3;
     return limits;
+}
+
+namespace {
+
+constexpr int kInwardSteps = 3; // a rounded wire limit lies at most this many steps of decimals outside
+
+// The wire type's limit (the lowest raw value where low, else the highest) as the nearest value
+// with decimals that packs; nothing when the conversion gives no such value.
+std::optional<double> WireLimit(const ValueLimits& limits, bool low, int decimals) {
+    const int bits = 8 * limits.wire.bytes;
+    const std::int64_t rawLow = limits.wire.isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
+    const std::int64_t rawHigh = limits.wire.isSigned
+                                     ? (std::int64_t{1} << (bits - 1)) - 1
+                                     : static_cast<std::int64_t>((std::uint64_t{1} << bits) - 1);
+    const double first = FactorRawToPhysical(limits.factors, static_cast<double>(rawLow));
+    const double last = FactorRawToPhysical(limits.factors, static_cast<double>(rawHigh));
+    if (!std::isfinite(first) || !std::isfinite(last)) {
+        return std::nullopt;
+    }
+    const double step = std::pow(10.0, -decimals) * (low ? 1 : -1);
+    double value = RoundToShownDecimals(low ? std::min(first, last) : std::max(first, last), decimals);
+    for (int i = 0; i < kInwardSteps && !ValueFitsWire(value, limits.factors, limits.wire); ++i) {
+        value = RoundToShownDecimals(value + step, decimals);
+    }
+    return ValueFitsWire(value, limits.factors, limits.wire) ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+ValueLimits EffectiveLimits(const ValueLimits& limits, int decimals) {
+    ValueLimits effective = limits;
+    if (limits.wire.bytes == 0) {
+        return effective;
+    }
+    if (const auto low = WireLimit(limits, true, decimals)) {
+        effective.minimum = std::max(limits.minimum, *low);
+    }
+    if (const auto high = WireLimit(limits, false, decimals)) {
+        effective.maximum = std::min(limits.maximum, *high);
+    }
+    return effective;
 }
 
 bool ValuePacks(double value, const ValueLimits& limits) {
@@ -164,6 +223,11 @@ bool ValueFitsWire(double physical, const FactorRec& factors, WireType type) {
     return raw && FitsWireType(*raw, type);
 }
 
+std::optional<double> ReadPointText(std::string_view field) {
+    return field.size() <= kPackedFieldLimit ? ReadNumberText(field) : std::nullopt;
+}
+
 bool PointFitsWire(std::string_view field, const ValueLimits& limits) {
-    return field.size() <= kPackedFieldLimit && ValuePacks(ParseNumber(field), limits);
+    const auto value = ReadPointText(field);
+    return value && ValuePacks(*value, limits);
 }

@@ -16,6 +16,10 @@
 // the field has decimals, one '.'. The value is rounded to the field's decimals, as it is stored.
 std::optional<double> ReadTypedNumber(std::string_view text, int decimals, bool signAllowed);
 
+// A number written out whole, as files and point lists hold it: blanks around it, at most one sign,
+// a finite decimal number and nothing else. The file reader judges and the packers write with it.
+std::optional<double> ReadNumberText(std::string_view text);
+
 // ---- checks
 
 // The one range rule: minimum <= value <= maximum.
@@ -34,6 +38,10 @@ struct ValueLimits {
 // 1 Y, 2 Z). factors.P_Description names the factor row, which the caller fills in.
 ValueLimits NumberLimits(const NumValueRec& record, BYTE dataType, bool kelm);
 ValueLimits PointLimits(const CurveRec& curve, int axis);
+
+// The limits that apply to a value shown with decimals: the database's, narrowed to what the wire
+// type carries where that is the narrower (a wire limit as the nearest value with decimals inside it).
+ValueLimits EffectiveLimits(const ValueLimits& limits, int decimals);
 
 // TRUE when the packer writes value (or writes no number of its kind).
 bool ValuePacks(double value, const ValueLimits& limits);
@@ -92,5 +100,8 @@ inline constexpr WireType kPointWireType{2, false};
 inline constexpr std::size_t kPackedListLimit = 255;
 inline constexpr std::size_t kPackedFieldLimit = 31;
 
-// TRUE when the packer writes field as one point: it is short enough and its number packs.
+// The number of a field the packer writes as one point: short enough and read whole. Nothing else.
+std::optional<double> ReadPointText(std::string_view field);
+
+// TRUE when the packer writes field as one point: it reads as a point and its number packs.
 bool PointFitsWire(std::string_view field, const ValueLimits& limits);

@@ -95,9 +95,10 @@ std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& r
     return ReadTypedNumber(text, record.Val_Prec, record.Val_Min < 0);
 }
 
-std::string RangeText(const NumValueRec& record) {
-    return "[" + FormatFixed(record.Val_Min, record.Val_Prec) + " ... " +
-           FormatFixed(record.Val_Max, record.Val_Prec) + "]";
+std::string RangeText(const NumValueRec& record, const ValueLimits& limits) {
+    const ValueLimits shown = EffectiveLimits(limits, record.Val_Prec);
+    return "[" + FormatFixed(shown.minimum, record.Val_Prec) + " ... " +
+           FormatFixed(shown.maximum, record.Val_Prec) + "]";
 }
 
 std::vector<bool> BitsOf(int value) {

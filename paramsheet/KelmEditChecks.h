@@ -2,6 +2,7 @@
 // What the three KELM edit dialogs decide without a window: the value typed into the number
 // dialog, the bit flags of key 42 and the entries of the choice lists.
 #include "ParamRecords.h"
+#include "ValueRules.h"
 #include "WinTypes.h"
 
 #include <optional>
@@ -21,8 +22,8 @@ double ShownValue(const NumValueRec& record);
 // reaches below 0; nothing when the text is no such number.
 std::optional<double> ParseEditValue(std::string_view text, const NumValueRec& record);
 
-// "[min ... max]" of the record, with its decimals.
-std::string RangeText(const NumValueRec& record);
+// "[min ... max]" of the limits that apply to the record's value, with its decimals.
+std::string RangeText(const NumValueRec& record, const ValueLimits& limits);
 
 // The check boxes of the eight bit flags, bit 0 first.
 struct BitFlag {

@@ -76,7 +76,7 @@ bool CChangeParamDlg::OnInitDialog() {
     }
     m_value->setText(QString::fromStdString(EditValueText(m_record)));
     m_unit->setText(QString::fromStdString(unit));
-    m_range->setText(QString::fromStdString(RangeText(m_record)));
+    m_range->setText(QString::fromStdString(RangeText(m_record, m_limits)));
     return true;
 }
 

@@ -543,33 +543,24 @@ BOOL CParamPage::FillLabelTable() {
 }
 
 QString CParamPage::BuildRangeText(RangeSource range) const {
-    double minimum = 0;
-    double maximum = 0;
-    int decimals = 0;
     const PageField* field = FieldOfKey(range.key);
     const char* end = range.axis < 0 && field && field->spacedRangeEnd ? " )" : ")";
-    if (range.axis < 0) {
-        const auto value = m_values.find(range.key);
-        if (value == m_values.end()) {
-            return {};
-        }
-        minimum = value->second.Val_Min;
-        maximum = value->second.Val_Max;
-        decimals = value->second.Val_Prec;
-    } else {
-        const auto curve = m_curves.find(range.key);
-        if (curve == m_curves.end()) {
-            return {};
-        }
-        const ValueLimits limits = PointLimits(curve->second, range.axis);
-        minimum = limits.minimum;
-        maximum = limits.maximum;
-        decimals = AxisDecimals(curve->second, range.axis);
+    const auto limits = KeyLimits(range.key, range.axis);
+    if (!limits) {
+        return {};
     }
+    int decimals = 0;
+    if (range.axis < 0) {
+        decimals = m_values.at(range.key).Val_Prec;
+    } else {
+        decimals = AxisDecimals(m_curves.at(range.key), range.axis);
+    }
+    const ValueLimits shown = EffectiveLimits(*limits, decimals);
     const std::string text = LoadText(kTextRange) + "(" + LoadText(kTextMinimum) +
-                             FormatFixed(minimum, decimals).substr(0, kRangeNumberSize) + range.suffix +
+                             FormatFixed(shown.minimum, decimals).substr(0, kRangeNumberSize) + range.suffix +
                              "  " + LoadText(kTextMaximum) +
-                             FormatFixed(maximum, decimals).substr(0, kRangeNumberSize) + range.suffix + end;
+                             FormatFixed(shown.maximum, decimals).substr(0, kRangeNumberSize) + range.suffix +
+                             end;
     return QString::fromStdString(text);
 }
 
@@ -792,30 +783,33 @@ std::string CParamPage::PointText(const std::string& list, int decimals, int ind
     return ShownNumberText(EditValue(edit), decimals);
 }
 
-// The limits of the value copy; the wire type unchecked when the parameter database lacks the factor
-// row (the packer then refuses the value itself).
 std::optional<ValueLimits> CParamPage::EditLimits(int edit) const {
     const PageField* field = FieldOfControl(edit);
     if (!field) {
         return std::nullopt;
     }
-    ValueLimits limits;
     int axis = 0;
     int index = 0;
-    if (FindPoint(*field, edit, &axis, &index)) {
-        const auto curve = m_curves.find(field->key);
+    return KeyLimits(field->key, FindPoint(*field, edit, &axis, &index) ? axis : -1);
+}
+
+// The wire type is unchecked when the parameter database lacks the factor row (the packer then
+// refuses the value itself).
+std::optional<ValueLimits> CParamPage::KeyLimits(int key, int axis) const {
+    ValueLimits limits;
+    if (axis >= 0) {
+        const auto curve = m_curves.find(key);
         if (curve == m_curves.end()) {
             return std::nullopt;
         }
         limits = PointLimits(curve->second, axis);
     } else {
-        const auto value = m_values.find(field->key);
+        const auto value = m_values.find(key);
         if (value == m_values.end()) {
             return std::nullopt;
         }
         DescriptionRec description;
-        const BYTE dataType =
-            g_ParamDatabase.GetDescription(&description, field->key) ? description.P_DataType : 0;
+        const BYTE dataType = g_ParamDatabase.GetDescription(&description, key) ? description.P_DataType : 0;
         limits = NumberLimits(value->second, dataType, false);
     }
     if (!g_ParamDatabase.GetFactors(&limits.factors)) {

@@ -138,6 +138,8 @@ class CParamPage : public CPropertyPage, public CParamPageBase {
     std::string PointText(const std::string& list, int decimals, int index, int edit) const;
     // What the value of an edit may be: its number's or its curve axis's limits and wire type.
     std::optional<ValueLimits> EditLimits(int edit) const;
+    // The same for the value copy of key, or of its curve's axis where axis >= 0.
+    std::optional<ValueLimits> KeyLimits(int key, int axis) const;
     BOOL IsBoxChecked(int box) const;
     void SetBox(int box, BOOL checked);
     // The text a printout shows of an edit or combo box, and the point texts of a curve's axis: from

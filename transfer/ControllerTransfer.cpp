@@ -218,24 +218,39 @@ void ControllerTransfer::WriteBlocks(std::vector<int> blocks, BlockWritten writt
     m_finished = std::move(done);
     m_closing = TransferResult::Done;
     WhenIdle([this] {
+        if (!PackBlocks()) {
+            Finish(TransferResult::PackFailed);
+            return;
+        }
         Send(g_pComm->BuildParameterModeRequest(kOpenWriteMode), Step::OpeningWrite, WM_PARAM_WRITE_OPENED);
     });
 }
 
+bool ControllerTransfer::PackBlocks() {
+    m_packed.clear();
+    for (int block : m_blocks) {
+        DescriptionRec description;
+        std::vector<BYTE> buffer(kPackedBlockSize, 0);
+        int length = 0;
+        if (!g_ParamDatabase.GetDescription(&description, block) ||
+            !g_ParamDatabase.PackParameterBlock(&description, buffer.data(), kPackedBlockSize, &length)) {
+            m_packed.clear();
+            return false;
+        }
+        buffer.resize(length);
+        m_packed.push_back({static_cast<WORD>(description.P_Key), std::move(buffer)});
+    }
+    return true;
+}
+
 void ControllerTransfer::WriteNextBlock() {
-    if (m_next >= m_blocks.size()) {
+    if (m_next >= m_packed.size()) {
         CloseWriteMode(TransferResult::Done);
         return;
     }
-    DescriptionRec description;
-    std::vector<BYTE> buffer(kPackedBlockSize, 0);
-    int length = 0;
-    if (!g_ParamDatabase.GetDescription(&description, m_blocks[m_next]) ||
-        !g_ParamDatabase.PackParameterBlock(&description, buffer.data(), kPackedBlockSize, &length)) {
-        CloseWriteMode(TransferResult::PackFailed);
-        return;
-    }
-    Send(g_pComm->BuildWriteParameterBlock(static_cast<WORD>(description.P_Key), buffer.data(), length),
+    const PackedBlock& block = m_packed[m_next];
+    Send(g_pComm->BuildWriteParameterBlock(block.key, block.bytes.data(),
+                                           static_cast<int>(block.bytes.size())),
          Step::WritingBlock, WM_PARAM_WRITTEN);
 }
 

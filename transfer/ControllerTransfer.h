@@ -46,8 +46,9 @@ class ControllerTransfer {
     // MOR: reads one block; the answer is stored in the parameter set and handed on, from its format
     // byte. Another block's answer is asked for again, up to three times.
     void ReadBlock(WORD block, BlockRead done);
-    // MOR: opens the write mode, packs and writes the blocks in order (written after each one the
-    // controller acknowledged) and closes the write mode, also after a failure.
+    // MOR: packs every block, then opens the write mode, writes the blocks in order (written after
+    // each one the controller acknowledged) and closes the write mode, also after a failure. A block
+    // that cannot be packed ends the write before anything is sent.
     void WriteBlocks(std::vector<int> blocks, BlockWritten written, Finished done);
     // KELM: reads the image and stores it only when every frame is the positive answer.
     void ReadKelmImage(Finished done);
@@ -89,7 +90,15 @@ class ControllerTransfer {
     unsigned m_generation = 0;
     WORD m_block = 0;
     int m_attempts = 0;
+    struct PackedBlock {
+        WORD key;
+        std::vector<BYTE> bytes;
+    };
+    // Packs m_blocks into m_packed; false when one of them cannot be packed.
+    bool PackBlocks();
+
     std::vector<int> m_blocks;
+    std::vector<PackedBlock> m_packed;
     std::size_t m_next = 0;
     TransferResult m_closing = TransferResult::Done;
     std::vector<BYTE> m_image;

@@ -192,6 +192,22 @@ TEST(CurveBytes, PackRefusesMissingRowsTooLongFieldsAndSmallBuffers) {
     EXPECT_EQ(pos, 0);
 }
 
+// A point the file reader would refuse is not packed as its leading number either.
+TEST(CurveBytes, PointsThatAreNoWholeNumberAreRefusedNotPackedAsTheirBeginning) {
+    const FactorRec identity[3] = {Scale(1), Scale(1), Scale(1)};
+    for (const char* x : {"12abc;3;", "+-5;3;", "0x10;3;", "nan;3;"}) {
+        CFGRS curves;
+        curves.Append(Curve(1, 2, x, "1;2;"));
+        BYTE buffer[16] = {};
+        int pos = 0;
+        EXPECT_FALSE(curves.PackCurve(1, identity, buffer, sizeof buffer, &pos)) << x;
+        EXPECT_EQ(pos, 0) << x;
+    }
+    CFGRS blanks;
+    blanks.Append(Curve(1, 2, " 12 ;+3;", "1;2;"));
+    EXPECT_EQ(Pack(blanks, 1, identity), (std::vector<BYTE>{2, 0, 12, 0, 3, 0, 1, 0, 2, 0}));
+}
+
 TEST(CurveBytes, UnpackedMapAlwaysHasTwoYPoints) {
     CFGRS curves;
     CurveRec map = Map(1, 2, "", "", "");

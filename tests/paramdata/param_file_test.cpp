@@ -267,7 +267,12 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
          format, "{60}", longPoint},
         {"last point without ';' no number", Replaced(good, "{400;2048;3700;}", "{400;2048;37x0}"), format,
          "{60}", "37x0"},
-        {"map point nan", Replaced(good, "{10;30;50;20;40;60;}", "{10;30;50;20;nan;60;}"), format, "{63}", "nan"},
+        {"number with two signs", Replaced(good, key12 + "{5.000000}", key12 + "{+-0.000000}"), format,
+         "{12}", "+-0.000000"},
+        {"curve point with two signs", Replaced(good, "{-55.0;0.0;55.0;}", "{+-55.0;0.0;55.0;}"), format,
+         "{60}", "+-55.0"},
+        {"map point nan", Replaced(good, "{10;30;50;20;40;60;}", "{10;30;50;20;nan;60;}"), format, "{63}",
+         "nan"},
         {"truncated", good.substr(0, good.rfind("{4301}") + 30), format, "{4301}", ""},
         {"type 16 to 18 or a block", Replaced(good, "{12}", "{1}"), format, "{1}", "Allowable tolerance"},
         {"line too long", Replaced(good, "MOR2.10", "MOR2.10" + std::string(1100, ' ')), format, "{83}",
@@ -315,6 +320,36 @@ TEST_F(ParamFile, PointListsInEveryFormThePackerTakesAreSavedAndLoadedBack) {
     EXPECT_TRUE(Load(Path("forms.par")));
     EXPECT_TRUE(Told().empty()) << Told().front();
     EXPECT_EQ(AllValues(), saved);
+}
+
+// The reader takes a curve only as its packer packs it: after a short-form answer for curve 198 the
+// packer needs all of its points, so a line with fewer is refused with its line; the same line loads
+// while the controller answers the curve in full.
+TEST_F(ParamFile, ACurveItsPackerCannotPackIsRefusedWithItsLine) {
+    DemoCopy copy(kFamilyMor, {});
+    std::string text = DemoFileText(Path("good.par"));
+    const std::size_t line = text.find("{198}  ");
+    ASSERT_NE(line, std::string::npos);
+    text.replace(text.find("{2}{0;100;}", line), 11, "{2}{0;}");
+    WriteBytes(Path("short.par"), ToBytes(text));
+    const auto unpack = [](const Bytes& values) {
+        const Bytes answer = BlockAnswer(198, values);
+        return g_ParamDatabase.UnpackParameterBlock(answer.data(), answer[0]);
+    };
+    ASSERT_TRUE(unpack({0x02, 0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00}));
+    const std::vector<std::string> before = AllValues();
+    EXPECT_FALSE(Load(Path("short.par")));
+    const std::string named = std::string(kFormatError) + "\r\nLine " +
+                              std::to_string(LineOf(text, "{198}  ")) + ": {198}  {2}{0;}";
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_EQ(Told()[0].substr(0, named.size()), named);
+    EXPECT_EQ(AllValues(), before);
+
+    ASSERT_TRUE(unpack({0x02, 0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00, 0x28, 0x00}));
+    EXPECT_TRUE(Load(Path("short.par")));
+    CurveRec curve;
+    ASSERT_TRUE(g_ParamDatabase.GetCurve(198, &curve));
+    EXPECT_EQ(curve.Val_Data_Dim1, "0;");
 }
 
 TEST_F(ParamFile, AValueOfTheLimitsThatItsTypeCannotCarryIsRefused) {

@@ -26,6 +26,24 @@ TEST(ValueRules, TypedNumbersTakeOneFormEverywhere) {
     }
 }
 
+// The one reading of a number in a file or a point list: what it cannot read exactly it refuses.
+TEST(ValueRules, NumberTextsAreReadWholeOrNotAtAll) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"-55.0", -55}, {"+55", 55}, {" 12\t", 12}, {"1e3", 1000}, {".5", 0.5},   {"5.", 5},
+        {"+-55.0", {}}, {"-+5", {}}, {"--5", {}},   {"- 5", {}},   {"12abc", {}}, {"0x10", {}},
+        {"", {}},       {" ", {}},   {"+", {}},     {"nan", {}},   {"-inf", {}},  {"1e999", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadNumberText(c.text), c.value) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(ReadPointText("-55.0"), -55);
+    EXPECT_EQ(ReadPointText(std::string(31, '1')), 1111111111111111111111111111111.0);
+    EXPECT_EQ(ReadPointText(std::string(32, '1')), std::nullopt) << "longer than a point packs";
+}
+
 // Raw value = 10 x physical, one unsigned byte on the line: 25.5 is the largest value it carries.
 FactorRec Tenth() {
     FactorRec tenth;
@@ -57,6 +75,36 @@ TEST(ValueRules, LimitsAreInclusiveAndTheWireTypeIsPartOfThem) {
             << c.value << " in [" << c.limits.minimum << ", " << c.limits.maximum << "]";
         EXPECT_EQ(WithinLimits(c.value, c.limits.minimum, c.limits.maximum),
                   c.allowed || c.limits.wire.bytes != 0);
+    }
+}
+
+// The limits a range text shows: the database's, or the wire type's where that is the narrower, as
+// values with the field's decimals that the checks allow.
+TEST(ValueRules, EffectiveLimitsAreTheNarrowerOfDatabaseAndWire) {
+    const FactorRec identity{.b = 1, .f = 1};
+    const struct {
+        const char* what;
+        ValueLimits limits;
+        int decimals;
+        double minimum, maximum;
+    } cases[] = {
+        {"byte, database wider", {0, 1000, identity, {1, false}}, 0, 0, 255},
+        {"byte, database narrower", {5, 100, identity, {1, false}}, 0, 5, 100},
+        {"byte below zero", {-20, 100, identity, {1, false}}, 0, 0, 100},
+        {"signed byte, wider both ways", {-500, 500, identity, {1, true}}, 0, -128, 127},
+        {"signed byte, narrower", {-60, 60, identity, {1, true}}, 0, -60, 60},
+        {"word, wider", {-10, 70000, identity, {2, false}}, 0, 0, 65535},
+        {"signed word in tenths", {-1e6, 1e6, Tenth(), {2, true}}, 1, -3276.8, 3276.7},
+        {"byte in tenths", {0, 1000, Tenth(), {1, false}}, 1, 0, 25.5},
+        {"byte in tenths shown whole", {0, 1000, Tenth(), {1, false}}, 0, 0, 25},
+        {"no number on the wire", {0, 1000, identity, {0, false}}, 0, 0, 1000},
+    };
+    for (const auto& c : cases) {
+        const ValueLimits effective = EffectiveLimits(c.limits, c.decimals);
+        EXPECT_EQ(effective.minimum, c.minimum) << c.what;
+        EXPECT_EQ(effective.maximum, c.maximum) << c.what;
+        EXPECT_TRUE(ValueAllowed(effective.minimum, c.limits)) << c.what;
+        EXPECT_TRUE(ValueAllowed(effective.maximum, c.limits)) << c.what;
     }
 }
 

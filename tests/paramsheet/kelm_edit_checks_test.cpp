@@ -37,13 +37,22 @@ TEST(KelmEditValue, TypedTextIsReadAsPagesReadItWithTheKeysDecimals) {
     }
 }
 
+// The limits of a record for a value of dataType with identity factors.
+ValueLimits Limits(const NumValueRec& record, BYTE dataType) {
+    ValueLimits limits = NumberLimits(record, dataType, true);
+    limits.factors.b = 1;
+    limits.factors.f = 1;
+    return limits;
+}
+
 TEST(KelmEditValue, ValueAndRangeShowWithTheKeysDecimals) {
     EXPECT_EQ(EditValueText(Record(1.25, 0, 2.55, 2)), "1.25");
-    EXPECT_EQ(RangeText(Record(1.25, 0, 2.55, 2)), "[0.00 ... 2.55]");
+    EXPECT_EQ(RangeText(Record(1.25, 0, 2.55, 2), Limits(Record(1.25, 0, 2.55, 2), kTypeUnsigned8)),
+              "[0.00 ... 2.55]");
     EXPECT_EQ(EditValueText(Record(3, 0, 25.5, 1)), "3.0");
     EXPECT_EQ(EditValueText(Record(12.7, 0, 100)), "13");
     EXPECT_EQ(ShownValue(Record(12.7, 0, 100)), 13);
-    EXPECT_EQ(RangeText(Record(0, -60, 60)), "[-60 ... 60]");
+    EXPECT_EQ(RangeText(Record(0, -60, 60), Limits(Record(0, -60, 60), kTypeSigned8)), "[-60 ... 60]");
     EXPECT_EQ(WholeValue(12.7), 12);
     EXPECT_EQ(WholeValue(-12.7), -12);
     EXPECT_EQ(WholeValue(1e12), INT_MAX);

@@ -57,8 +57,8 @@ TEST_F(KelmEditDialogTest, NumberDialogRefusesValuesOutsideTheRangeAndStoresAVal
     EXPECT_TRUE(Changed(14));
 }
 
-// A database limit wider than the image's byte: a value the packer cannot send is refused as one
-// outside the range is.
+// A database limit wider than the image's byte: the range shows the byte's limit, and a value the
+// packer cannot send is refused as one outside the range is.
 TEST_F(KelmEditDialogTest, NumberDialogRefusesAValueThePackerCannotSend) {
     const std::filesystem::path copy =
         std::filesystem::temp_directory_path() / ("kelm_edit_" + std::to_string(::getpid()) + ".sqlite");
@@ -75,7 +75,7 @@ TEST_F(KelmEditDialogTest, NumberDialogRefusesAValueThePackerCannotSend) {
     CChangeParamDlg dialog(nullptr, 14);
     const int result = RunModal(dialog, [&] {
         auto* value = Find<QLineEdit>(&dialog, 1960);
-        EXPECT_EQ(Find<QLabel>(&dialog, 1962)->text(), "[0 ... 1000]");
+        EXPECT_EQ(Find<QLabel>(&dialog, 1962)->text(), "[0 ... 255]");
         value->setText("256");
         ClickOk(&dialog);
         EXPECT_TRUE(dialog.isVisible());

@@ -158,9 +158,9 @@ TEST_F(PageEngine, StoreWritesOnlyChangedValuesOnceTheyPassTheChecks) {
     EXPECT_FALSE(Changed(3)) << "a stored value is not written again";
 }
 
-// A database limit wider than the wire type: a value the packer cannot send is refused at the edit
-// as one outside the limits is, for numbers (key 48, one byte) and curve points (142's Y axis, tenths
-// in 16 bits).
+// A database limit wider than the wire type: the range shows the wire's limit, and a value the packer
+// cannot send is refused at the edit as one outside the limits is, for numbers (key 48, one byte) and
+// curve points (142's Y axis, tenths in 16 bits).
 TEST_F(PageEngine, AValueThePackerCannotSendIsRefusedAtTheEdit) {
     ReopenChanged("UPDATE Val_Num SET Val_Max = 1000 WHERE Val_Ref = "
                   "(SELECT P_DataRef FROM Param_Description WHERE P_Key = 48);"
@@ -173,14 +173,16 @@ TEST_F(PageEngine, AValueThePackerCannotSendIsRefusedAtTheEdit) {
         int edit;
         const char* text;
         bool accepted;
+        const char* range;
     } cases[] = {
-        {general.get(), 1314, "256", false},
-        {general.get(), 1314, "255", true},
-        {expert.get(), 1803, "6553.6", false},
-        {expert.get(), 1803, "6553.5", true},
+        {general.get(), 1314, "256", false, "Range: (Minimum: 0  Maximum: 255)"},
+        {general.get(), 1314, "255", true, "Range: (Minimum: 0  Maximum: 255)"},
+        {expert.get(), 1803, "6553.6", false, "Range: (Minimum: 0.0  Maximum: 6553.5)"},
+        {expert.get(), 1803, "6553.5", true, "Range: (Minimum: 0.0  Maximum: 6553.5)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.page->GetDlgItem(c.edit)->toolTip(), c.range);
         c.page->show();
         QApplication::setActiveWindow(c.page);
         const int beeps = m_ui.Beeps();

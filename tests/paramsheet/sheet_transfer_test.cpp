@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -28,6 +30,7 @@ constexpr std::uint8_t kWrite = 0xA1;
 constexpr std::uint8_t kMode = 0xA2;
 constexpr int kMaxPieceData = 40;
 constexpr UINT kVersionRead = 0x7000; // the completion of the test's own request
+constexpr char kPackFailed[] = "Error compacting data for transmission!";
 
 // The block key of a write piece (format, A1, key high, key low, offset high, offset low, data, sum).
 int PieceBlock(const sim::ReceivedTelegram& t) {
@@ -72,6 +75,25 @@ class SheetTransfer : public SheetTest {
             EXPECT_EQ(all[i].service, kWrite) << i;
             EXPECT_LE(all[i].bytes.size() - 7, static_cast<std::size_t>(kMaxPieceData)) << i;
         }
+    }
+
+    // The simulator's blocks that a write of every block would reach.
+    std::map<int, std::optional<sim::Bytes>> SimBlocks() const {
+        std::map<int, std::optional<sim::Bytes>> blocks;
+        for (int block = 1; block <= 216; ++block) {
+            blocks[block] = m_sim->Block(static_cast<std::uint16_t>(block));
+        }
+        return blocks;
+    }
+
+    // Neither the write mode nor a block went out, the controller's blocks are as before and the link
+    // is free again.
+    void ExpectNothingSent(const std::map<int, std::optional<sim::Bytes>>& before) {
+        EXPECT_TRUE(Received(kMode).empty());
+        EXPECT_TRUE(Received(kWrite).empty());
+        EXPECT_EQ(SimBlocks(), before);
+        EXPECT_TRUE(g_pComm->IsIdle());
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     }
 
     std::set<int> WrittenBlocks() const {
@@ -237,8 +259,11 @@ TEST_F(SheetTransfer, RefusedCloseOfTheWriteModeEndsTheWriteAsRefusedAndToldOnce
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
 }
 
-TEST_F(SheetTransfer, BlockThatCannotBePackedEndsTheWriteWithTheWriteModeClosed) {
+// A block that cannot be packed ends the write before the write mode opens: the controller holds
+// all of its old values, never half of the new ones.
+TEST_F(SheetTransfer, BlockThatCannotBePackedEndsTheWriteWithNothingSent) {
     constexpr int kWarnForward = 4001; // block 22, one byte; not on a page of this sheet
+    const std::map<int, std::optional<sim::Bytes>> before = SimBlocks();
     RunSheet([this](CParamSheet& sheet) {
         ASSERT_TRUE(WaitLoaded(sheet));
         NumValueRec record;
@@ -249,11 +274,25 @@ TEST_F(SheetTransfer, BlockThatCannotBePackedEndsTheWriteWithTheWriteModeClosed)
         ClickAndWait(sheet, kIdWriteToController);
         EXPECT_TRUE(Button(sheet, kIdWriteToController)->isEnabled());
     });
-    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10076),
-                                                             "Error compacting data for transmission!"}));
-    ExpectFramedWrite();
-    EXPECT_EQ(WrittenBlocks(), (std::set<int>{kStampBlock}));
-    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10076), kPackFailed}));
+    ExpectNothingSent(before);
+}
+
+// A curve the controller answers in its short form, with fewer points than it counts: "write all"
+// stops before the first block rather than after the 197 blocks in front of it.
+TEST_F(SheetTransfer, WriteAllWithAShortFormCurveItCannotPackSendsNothing) {
+    constexpr int kShortFormCurve = 198;
+    m_sim->SetBlock(kShortFormCurve, {0x02, 0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00});
+    const std::map<int, std::optional<sim::Bytes>> before = SimBlocks();
+    RunSheet([this](CParamSheet& sheet) {
+        ASSERT_TRUE(WaitLoaded(sheet));
+        ASSERT_TRUE(g_ParamDatabase.SetCurve(kShortFormCurve, "10;", "20;30;", TRUE));
+        m_sim->ClearReceived();
+        g_TransferAll = TRUE;
+        ClickAndWait(sheet, kIdWriteToController);
+    });
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{kPackFailed}));
+    ExpectNothingSent(before);
 }
 
 TEST_F(SheetTransfer, RefusedWriteSendsModeZeroOnePieceAndModeOne) {

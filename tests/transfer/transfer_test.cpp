@@ -239,7 +239,9 @@ TEST_P(TransferTest, EndsOnceStoresOnlyTheAnswerAskedForAndLeavesTheControllerAs
         }
         break;
     }
-    if (IsMor(c.operation) && c.operation != Operation::ReadBlock && c.result) {
+    if (c.operation == Operation::WriteUnknownBlock) {
+        EXPECT_TRUE(WriteModes().empty()) << "a block that cannot be packed ends the write before it opens";
+    } else if (IsMor(c.operation) && c.operation != Operation::ReadBlock && c.result) {
         EXPECT_EQ(WriteModes(), (std::vector<BYTE>{0, 1})) << "the write mode opened is closed again";
     }
 }
