@@ -271,6 +271,8 @@ TEST_F(ParamFile, BadFilesChangeNothingAndNameTheirFirstBadLine) {
          "{12}", "+-0.000000"},
         {"curve point with two signs", Replaced(good, "{-55.0;0.0;55.0;}", "{+-55.0;0.0;55.0;}"), format,
          "{60}", "+-55.0"},
+        {"curve point with text after its number", Replaced(good, "{400;2048;3700;}", "{400;2048abc;3700;}"),
+         format, "{60}", "2048abc"},
         {"map point nan", Replaced(good, "{10;30;50;20;40;60;}", "{10;30;50;20;nan;60;}"), format, "{63}",
          "nan"},
         {"truncated", good.substr(0, good.rfind("{4301}") + 30), format, "{4301}", ""},
