@@ -419,10 +419,12 @@ void CFlashDlg::OnLinkTerminated() {
     PostMessage(m_hWnd, WM_FLASH_CLOSE, 0, 0);
 }
 
-// A controller that does not name its memory areas is programmed without the file's area check.
+// A controller that does not name its memory areas is programmed without the file's area check;
+// its refusal is taken, so that the saving read of the angle blocks finds the link idle.
 void CFlashDlg::OnRequestRefused() {
     if (m_bReadingAreas) {
         m_bReadingAreas = false;
+        TakeAnswer(0);
         SaveBlocksOrDownload();
         return;
     }

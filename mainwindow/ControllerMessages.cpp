@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -160,10 +161,16 @@ void CDiagnosisDlg::OnLinkTerminated(WPARAM) {
     OnDisconnect();
 }
 
-// A negative answer ends the transfer without its completion.
+// A negative answer ends the transfer without its completion; taking it frees the link for the
+// next request. A refused stop request still ends the link the user disconnected.
 void CDiagnosisDlg::OnServiceNotSupported(WPARAM) {
     m_requestCursor.End();
-    m_nAwaitedMessage = 0;
+    const UINT refused = std::exchange(m_nAwaitedMessage, 0);
+    if (refused == 0 || g_pComm == nullptr)
+        return;
+    g_pComm->GetReceivedData();
+    if (refused == WM_STOP_COMM_DONE && !m_bClosing)
+        g_pComm->CloseConnection();
 }
 
 void CDiagnosisDlg::OnRequestVersion(WPARAM) {

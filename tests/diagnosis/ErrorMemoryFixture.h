@@ -105,6 +105,7 @@ class ErrorMemoryTest : public LinkTest {
     }
 
     void TearDown() override {
+        ExpectLinkLeftIdle(m_Comm.get());
         m_shortDelays.reset();
         g_pComm = nullptr;
         delete g_pTextServer;

@@ -77,6 +77,7 @@ class FlashTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        ExpectLinkLeftIdle(m_Comm.get());
         g_pComm = nullptr;
         if (m_Comm) {
             m_Comm->CloseConnection();

@@ -411,6 +411,21 @@ TEST_F(FlashDialog, RefusedAngleBlockSaveErasesNothingAndTheRetrySavesThemFirst)
     }
 }
 
+// A controller running its application that does not name its memory areas: the refusal frees the
+// link, the angle blocks are saved, then the file is programmed.
+TEST_F(FlashDialog, RefusedAreaRequestStillSavesTheAngleBlocksBeforeTheErase) {
+    OpenDemoDatabase();
+    g_ControllerAppPresent = TRUE;
+    m_Sim->SetFault({sim::FaultKind::Refuse, 0x21});
+    m_Ui.QueueOpenFileName(WriteFile("small.hex", Objcopy(kArea1, kArea1Size)));
+
+    const DialogRun run = Run(kFlashModeWrite);
+
+    EXPECT_TRUE(run.programmed) << ::testing::PrintToString(m_Ui.MessageTexts());
+    EXPECT_TRUE(g_AngleValuesSaved);
+    EXPECT_EQ(SavesAndErase(TelegramsOf({0xA0, 0x34})), (std::vector<int>{20, 12, 60, 61, 0x34}));
+}
+
 // A block that does not read as the one asked for ends the save, told, with nothing erased; OK then
 // ends the dialog.
 TEST_F(FlashDialog, UnreadableAngleBlockEndsTheSaveAndErasesNothing) {

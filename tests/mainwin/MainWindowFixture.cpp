@@ -103,6 +103,7 @@ void MainWindowTest::OnPoll(const WindowAction& inWindow) {
     if (auto* window = qobject_cast<CDiagnosisDlg*>(dialog)) {
         m_windowRan = true;
         inWindow(*window);
+        ExpectLinkIdleAtTheEnd();
         if (!window->IsClosing())
             window->OnCommand(ID_EXIT);
     } else if (auto answer = m_answers.find(className); answer != m_answers.end()) {
@@ -114,6 +115,14 @@ void MainWindowTest::OnPoll(const WindowAction& inWindow) {
         dialog->done(QDialog::Rejected);
     }
     m_inPoll = false;
+}
+
+// The main window's own requests still running are answered first; then no window waits.
+void MainWindowTest::ExpectLinkIdleAtTheEnd() {
+    if (!HasFailure())
+        ProcessEventsUntil(
+            [] { return g_pComm == nullptr || !g_pComm->IsConnected() || g_pComm->IsIdle() == TRUE; });
+    ExpectLinkLeftIdle(g_pComm);
 }
 
 void MainWindowTest::RunProgram(const std::vector<std::string>& args, const WindowAction& inWindow) {

@@ -53,6 +53,7 @@ class MainWindowTest : public ::testing::Test {
   private:
     void Watch(const WindowAction& inWindow);
     void OnPoll(const WindowAction& inWindow);
+    void ExpectLinkIdleAtTheEnd();
 
     std::filesystem::path m_previous;
     std::optional<std::string> m_previousOdbcIni;

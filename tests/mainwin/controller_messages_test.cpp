@@ -2,6 +2,7 @@
 // connect, link loss, the reconnection after programming and the write-back of the angle values.
 #include "Commands.h"
 #include "CommunicationClass.h"
+#include "ControllerTransfer.h"
 #include "DelayClock.h"
 #include "DialogTestSupport.h"
 #include "Globals.h"
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,7 @@ constexpr std::uint8_t kKelmReadParametersService = 0x23;
 constexpr WPARAM kReconnectDelay = 300; // ms; the flash dialog asks for 3000
 constexpr std::chrono::milliseconds kReconnectTime{kReconnectDelay};
 constexpr auto kTelegramWait = 5s;
+constexpr WORD kAngleBlock = 20;
 
 const char* const kMorVersionBox = "The version of the connected MOR is: MOR2X V3.12";
 const char* const kKelmVersionBox = "The version of the attached KELM is:KEL253";
@@ -114,6 +117,11 @@ class ControllerMessagesTest : public MainWindowTest {
     }
     // The window has read what it asked for and holds no wait cursor.
     bool AnswersIn() const { return g_pComm->IsIdle() && m_ui.WaitCursorDepth() == 0; }
+    // The request was sent and its refusal has ended the window's wait.
+    bool RefusalTaken(const std::string& request) const {
+        const auto wire = Wire(*m_sim);
+        return std::find(wire.begin(), wire.end(), request) != wire.end() && m_ui.WaitCursorDepth() == 0;
+    }
     bool Shown(const std::string& text) const {
         const auto texts = Messages();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -292,6 +300,58 @@ TEST_F(ControllerMessagesTest, ControllerGoneMidTransferResetsTheDisplayAndALate
         OnNextDialog<CKelmParameterDlg>([](CKelmParameterDlg& list) { list.reject(); });
         window.OnCommand(ID_SHOW_PARAMETERS);
         EXPECT_TRUE(ProcessEventsUntil([] { return g_ParamDatabase.AreParametersRead() == TRUE; }));
+    });
+}
+
+// Another window's read of a parameter block, to its end.
+TransferResult ReadBlockAsAnotherWindow() {
+    ControllerTransfer other;
+    std::optional<TransferResult> result;
+    other.ReadBlock(kAngleBlock, [&result](TransferResult r, const std::vector<BYTE>&) { result = r; });
+    EXPECT_TRUE(ProcessEventsUntil([&result] { return result.has_value(); }));
+    return result.value_or(TransferResult::NotStarted);
+}
+
+// The refused read of the version, then of the hardware description (the version answered): each
+// answer is taken, so that the next window's transfer runs.
+TEST_F(ControllerMessagesTest, RefusedVersionOrHardwareReadLeavesTheLinkFreeForTheNextWindow) {
+    StartController(sim::Family::Mor);
+    m_sim->SetFault({sim::FaultKind::Refuse, kReadService});
+    RunMainWindow([this](CDiagnosisDlg& window) {
+        ScopedDelayScale linkTimes(1.0);
+        QTest::keyClick(&window, Qt::Key_F2);
+        ASSERT_TRUE(g_pComm->IsConnected()) << ::testing::PrintToString(Messages());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return RefusalTaken("21 03"); }));
+        EXPECT_EQ(CountStartingWith(Messages(), "The version of"), 0);
+        EXPECT_FALSE(g_ControllerAppPresent);
+        EXPECT_EQ(ReadBlockAsAnotherWindow(), TransferResult::Done) << "after the refused version read";
+
+        m_sim->ClearFaults();
+        Post(window, WM_VERSION_REQUEST);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return !window.StatusBar()->Text(kStatusPartHardware).isEmpty() && AnswersIn(); }));
+        m_sim->SetFault({sim::FaultKind::Refuse, kReadService});
+        m_sim->ClearReceived();
+        Post(window, WM_HARDWARE_REQUEST);
+        ASSERT_TRUE(ProcessEventsUntil([this] { return RefusalTaken("21 09"); }));
+        m_sim->ClearFaults();
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartHardware), QString("MOR2X HW04"));
+        EXPECT_EQ(ReadBlockAsAnotherWindow(), TransferResult::Done) << "after the refused hardware read";
+    });
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+// A refused stop request still ends the link the user disconnected, so that the next connect runs.
+TEST_F(ControllerMessagesTest, RefusedStopRequestStillClosesTheLink) {
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
+        m_sim->SetFault({sim::FaultKind::Refuse, kStopService});
+        QTest::keyClick(&window, Qt::Key_F3);
+        ExpectDisconnectedDisplay(window);
+        ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
+        ASSERT_TRUE(m_sim->WaitForTelegram(kStopService, 0ms));
+        m_sim->ClearFaults();
+        Connect(window);
+        EXPECT_EQ(CountStartingWith(Messages(), "The version of"), 2);
     });
 }
 

@@ -58,6 +58,7 @@ class KelmListTest : public DialogTest {
     }
 
     void TearDown() override {
+        ExpectLinkLeftIdle(m_comm.get());
         g_pComm = nullptr;
         if (m_comm) {
             m_comm->CloseConnection();

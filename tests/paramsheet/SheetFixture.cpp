@@ -58,6 +58,7 @@ void SheetTest::SetUp() {
 }
 
 void SheetTest::TearDown() {
+    ExpectLinkLeftIdle(m_comm.get());
     if (m_comm) {
         m_comm->CloseConnection();
         m_comm->CloseDriver();

@@ -454,6 +454,7 @@ TEST_F(SheetTransfer, LanguageGenerationModeNeitherReadsNorValidates) {
     ASSERT_TRUE(m_comm->BuildReadVersion());
     ASSERT_TRUE(m_comm->StartTransfer(window.Handle(), kVersionRead));
     ASSERT_TRUE(window.WaitFor(kVersionRead, std::chrono::seconds(10)));
+    m_comm->GetReceivedData(); // taken as a window takes its answer
     for (std::uint8_t service : {kRead, kWrite, kMode}) {
         EXPECT_TRUE(Received(service).empty()) << int{service};
     }

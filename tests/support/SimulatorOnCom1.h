@@ -50,8 +50,22 @@ inline void StartSimulatorOnCom1(const std::filesystem::path& folder, sim::SimOp
     simulator = std::move(started.simulator);
 }
 
-// Closes the connection and the driver of the program's link object (g_pComm) and deletes it.
+// Where a test's link is torn down no window waits any more: a link that is still up must be idle,
+// or every later window's transfer would wait for it in vain. A link that was lost is not checked:
+// the next connect starts it idle.
+inline void ExpectLinkLeftIdle(const CommunicationClass* comm) {
+    if (comm == nullptr || !comm->IsConnected() || comm->IsIdle()) {
+        return;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    ADD_FAILURE() << test->test_suite_name() << "." << test->name()
+                  << " left the link busy: a transfer that no window waits for was never taken or cancelled";
+}
+
+// Closes the connection and the driver of the program's link object (g_pComm) and deletes it,
+// after checking that the test left it idle.
 inline void DeleteProgramLink() {
+    ExpectLinkLeftIdle(g_pComm);
     if (g_pComm == nullptr) {
         return;
     }
