@@ -187,20 +187,22 @@ BOOL CParamDatabase::GetUnitText(BYTE unitId, std::string* text) const {
     return units_ && units_->GetUnitText(unitId, text);
 }
 
-BOOL CParamDatabase::GetDisplayInfo(int key, std::string* value, std::string* unit,
+BOOL CParamDatabase::GetDisplayInfo(int key, bool kelm, std::string* value, std::string* unit,
                                     std::string* range) const {
     NumValueRec number;
     std::string valueText;
     std::string unitText;
     BYTE unitId = 0;
+    ValueLimits limits;
     if (!GetNumValue(key, &number, &valueText) || !GetUnitId(number.Val_Format, &unitId) ||
-        !GetUnitText(unitId, &unitText)) {
+        !GetUnitText(unitId, &unitText) || !GetValueLimits(key, kelm, &limits)) {
         return FALSE;
     }
+    const ValueLimits shown = EffectiveLimits(limits, number.Val_Prec);
     *value = valueText;
     *unit = unitText;
-    *range = "[" + FormatFixed(number.Val_Min, number.Val_Prec) + "...." +
-             FormatFixed(number.Val_Max, number.Val_Prec) + "]";
+    *range = "[" + FormatFixed(shown.minimum, number.Val_Prec) + "...." +
+             FormatFixed(shown.maximum, number.Val_Prec) + "]";
     return TRUE;
 }
 

@@ -51,8 +51,9 @@ class CParamDatabase {
     // What a value of key may be: its minimum and maximum and the wire type the packer of the family
     // (KELM when kelm) writes it with.
     BOOL GetValueLimits(int key, bool kelm, ValueLimits* limits) const;
-    // Value text, unit text of the unit table and "[min....max]" of a numeric parameter.
-    BOOL GetDisplayInfo(int key, std::string* value, std::string* unit, std::string* range) const;
+    // Value text, unit text of the unit table and "[min....max]" of a numeric parameter, with the limits
+    // that apply to it in the family's packer (KELM when kelm).
+    BOOL GetDisplayInfo(int key, bool kelm, std::string* value, std::string* unit, std::string* range) const;
 
     // Strings. The key's description must be of a string type.
     BOOL GetStringValue(int key, std::string* text) const;

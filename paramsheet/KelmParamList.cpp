@@ -59,7 +59,7 @@ KelmListRows BuildKelmListRows(WORD version) {
             result.rows.push_back({0, Text(heading), {}, {}, {}});
         }
         KelmListRow row{key, NameOf(key), {}, {}, {}};
-        if (!g_ParamDatabase.GetDisplayInfo(key, &row.value, &row.unit, &row.range)) {
+        if (!g_ParamDatabase.GetDisplayInfo(key, true, &row.value, &row.unit, &row.range)) {
             return result;
         }
         result.rows.push_back(std::move(row));
@@ -105,7 +105,7 @@ std::optional<std::string> BuildKelmPrintout(const DocumentHeader& header, WORD 
         std::string value;
         std::string unit;
         std::string range;
-        if (!g_ParamDatabase.GetDisplayInfo(key, &value, &unit, &range)) {
+        if (!g_ParamDatabase.GetDisplayInfo(key, true, &value, &unit, &range)) {
             return std::nullopt;
         }
         text += NameOf(key) + " " + value + " " + unit + " " + kLineEnd;

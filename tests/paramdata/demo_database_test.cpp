@@ -397,7 +397,7 @@ TEST(DemoKelm, KeysOneToNinetyFourFillTheImage) {
         EXPECT_TRUE(d.P_DataType >= kTypeUnsigned8 && d.P_DataType <= kTypeUnsigned16)
             << "types the image packs";
         EXPECT_EQ(d.P_DataRef, key) << "KELM values are referenced by their key";
-        EXPECT_TRUE(g_ParamDatabase.GetDisplayInfo(key, &value, &unit, &range));
+        EXPECT_TRUE(g_ParamDatabase.GetDisplayInfo(key, true, &value, &unit, &range));
         imageBytes += d.P_DataType <= kTypeSigned8 ? 1 : 2;
         if (key == 8) {
             EXPECT_EQ(imageBytes, 16) << "keys 3 to 8 are image bytes 4 to 15";

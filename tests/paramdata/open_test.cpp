@@ -34,7 +34,7 @@ TEST(ParamDatabaseOpen, KelmFamilyReadsTheKelmTables) {
     DescriptionRec description;
     EXPECT_FALSE(g_ParamDatabase.GetDescription(&description, 1000)) << "MOR keys are not in the KELM table";
     std::string value, unit, range;
-    ASSERT_TRUE(g_ParamDatabase.GetDisplayInfo(1, &value, &unit, &range));
+    ASSERT_TRUE(g_ParamDatabase.GetDisplayInfo(1, true, &value, &unit, &range));
     EXPECT_EQ(value, "0") << "never assigned: the minimum";
     EXPECT_EQ(unit, "mA") << "the KELM unit table";
     EXPECT_EQ(range, "[0....2000]");

@@ -79,7 +79,7 @@ TEST_F(TypedAccess, AssignedValuesAreShownRoundedToTheirDecimals) {
     ASSERT_TRUE(g_ParamDatabase.GetNumValue(3, &value, &text));
     EXPECT_EQ(text, "13") << "no point with 0 decimals; halves away from zero";
     std::string shown, unit, range;
-    ASSERT_TRUE(g_ParamDatabase.GetDisplayInfo(85, &shown, &unit, &range));
+    ASSERT_TRUE(g_ParamDatabase.GetDisplayInfo(85, false, &shown, &unit, &range));
     EXPECT_EQ(range, "[-60....60]");
 }
 

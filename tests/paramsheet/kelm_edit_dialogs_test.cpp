@@ -57,8 +57,8 @@ TEST_F(KelmEditDialogTest, NumberDialogRefusesValuesOutsideTheRangeAndStoresAVal
     EXPECT_TRUE(Changed(14));
 }
 
-// A database limit wider than the image's byte: the range shows the byte's limit, and a value the
-// packer cannot send is refused as one outside the range is.
+// A database limit wider than the image's byte: the dialog and the list show the byte's limit, and a
+// value the packer cannot send is refused as one outside the range is.
 TEST_F(KelmEditDialogTest, NumberDialogRefusesAValueThePackerCannotSend) {
     const std::filesystem::path copy =
         std::filesystem::temp_directory_path() / ("kelm_edit_" + std::to_string(::getpid()) + ".sqlite");
@@ -72,6 +72,9 @@ TEST_F(KelmEditDialogTest, NumberDialogRefusesAValueThePackerCannotSend) {
     ASSERT_TRUE(g_ParamDatabase.Open(std::string("DRIVER={") + KELMCOM_SQLITE_ODBC_DRIVER +
                                      "};Database=" + copy.string() + ";NoCreat=1"));
     std::filesystem::remove(copy);
+    std::string value, unit, range;
+    ASSERT_TRUE(g_ParamDatabase.GetDisplayInfo(14, true, &value, &unit, &range));
+    EXPECT_EQ(range, "[0....255]") << "the list's range column";
     CChangeParamDlg dialog(nullptr, 14);
     const int result = RunModal(dialog, [&] {
         auto* value = Find<QLineEdit>(&dialog, 1960);
