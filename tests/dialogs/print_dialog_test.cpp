@@ -25,21 +25,29 @@ QString PdfText(const QString& pdf) {
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// Chooses the dialog's PDF entry with file path; the entry's text, or an empty text (the dialog
+// rejected) when the dialog offers no PDF file.
+QString ChoosePdfFile(QPrintDialog& dialog, const QString& path) {
+    auto* printers = dialog.findChild<QComboBox*>("printers");
+    auto* fileName = dialog.findChild<QLineEdit*>("filename");
+    const int pdfEntry = printers == nullptr ? -1 : printers->findText("PDF", Qt::MatchContains);
+    if (pdfEntry < 0 || fileName == nullptr) {
+        dialog.reject();
+        return {};
+    }
+    printers->setCurrentIndex(pdfEntry);
+    fileName->setText(path);
+    return printers->itemText(pdfEntry);
+}
+
 TEST_F(DialogTest, PrintDialogOffersAPdfFileThatThePrintoutReaches) {
     const QString pdf = QString::fromStdString(Path("printout.pdf"));
     QString offered;
     OnNextDialog<QPrintDialog>([&](QPrintDialog& dialog) {
-        auto* printers = dialog.findChild<QComboBox*>("printers");
-        auto* fileName = dialog.findChild<QLineEdit*>("filename");
-        if (printers == nullptr || fileName == nullptr) {
-            dialog.reject();
-            return;
+        offered = ChoosePdfFile(dialog, pdf);
+        if (!offered.isEmpty()) {
+            dialog.accept();
         }
-        const int pdfEntry = printers->findText("PDF", Qt::MatchContains);
-        offered = printers->itemText(pdfEntry);
-        printers->setCurrentIndex(pdfEntry);
-        fileName->setText(pdf);
-        dialog.accept();
     });
     const std::unique_ptr<QPrinter> printer = QtUi().PrintDialog();
     ASSERT_NE(printer, nullptr) << "the dialog offered no PDF file";
@@ -60,15 +68,9 @@ TEST_F(DialogTest, PrintToAPipeThatNobodyReadsTellsWhy) {
     const std::string fifo = Path("pipe.pdf");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     OnNextDialog<QPrintDialog>([&](QPrintDialog& dialog) {
-        auto* printers = dialog.findChild<QComboBox*>("printers");
-        auto* fileName = dialog.findChild<QLineEdit*>("filename");
-        if (printers == nullptr || fileName == nullptr) {
-            dialog.reject();
-            return;
+        if (!ChoosePdfFile(dialog, QString::fromStdString(fifo)).isEmpty()) {
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         }
-        printers->setCurrentIndex(printers->findText("PDF", Qt::MatchContains));
-        fileName->setText(QString::fromStdString(fifo));
-        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     const std::unique_ptr<QPrinter> printer = QtUi().PrintDialog();
     ASSERT_NE(printer, nullptr);
