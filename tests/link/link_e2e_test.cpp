@@ -265,49 +265,51 @@ TEST_F(LinkTest, KelmStartupWaitEndsAtOnceOnStop) {
 // The tick driven by hand: the tester-present frame goes at the 11th tick after the start-up, and a
 // missing answer to it ends the link at the last tick of its window: the 46th at the line's own
 // windows, the 447th at ten times that. Our own pace does not widen.
-class KelmTesterPresentWindow : public LinkTest,
-                                public ::testing::WithParamInterface<std::pair<double, int>> {};
-
-TEST_P(KelmTesterPresentWindow, MissingAnswerEndsTheLinkAtItsLastTick) {
-    const auto [windowScale, windowTicks] = GetParam();
-    Start(sim::Family::Kelm);
-    SetLineWindowScale(windowScale);
-    LinkSession session(kFamilyKelm, false, kNoWinDriver);
-    std::atomic<bool> ended{false};
-    std::jthread link([&](std::stop_token stop) {
-        MarkLinkThread();
-        KelmCommThreadProc(stop, *m_Comm, session);
-        ended = true;
-    });
-    ASSERT_TRUE(session.initEvent.Wait(kWait));
-    ASSERT_EQ(session.linkState, kStateConnected);
-    m_Sim->SetFault({sim::FaultKind::DropAfter, 0});
-    int ticks = 0;
-    while (!ended && ticks < 11 + windowTicks + 10) {
-        session.tick.Set();
-        ++ticks;
-        while (session.tick.IsSet() && !ended) {
-            std::this_thread::yield();
-        }
-    }
-    const int taken = ticks - (session.tick.IsSet() ? 1 : 0);
-    EXPECT_EQ(taken, 11 + windowTicks);
-    // The tester-present frame is the last thing sent (the line's log may take a moment to show it).
+TEST_F(LinkTest, KelmMissingTesterPresentAnswerEndsTheLinkAtTheLastTickOfItsWindow) {
+    struct Case {
+        double windowScale;
+        int windowTicks;
+    };
+    const Case cases[] = {{1, 46}, {10, 447}};
     const std::vector<BYTE> testerPresent{0x87, 0x1C, 0xF1, 0x3E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCC};
     const auto endsWithTesterPresent = [&] {
         const std::vector<BYTE> sent = ReceivedOnTheLine((m_Folder / "line.log").string());
         return sent.size() >= testerPresent.size() &&
                std::equal(testerPresent.rbegin(), testerPresent.rend(), sent.rbegin());
     };
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!endsWithTesterPresent() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
+    Start(sim::Family::Kelm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowScale);
+        SetLineWindowScale(c.windowScale);
+        m_Sim->ClearFaults();
+        LinkSession session(kFamilyKelm, false, kNoWinDriver);
+        std::atomic<bool> ended{false};
+        std::jthread link([&](std::stop_token stop) {
+            MarkLinkThread();
+            KelmCommThreadProc(stop, *m_Comm, session);
+            ended = true;
+        });
+        ASSERT_TRUE(session.initEvent.Wait(kWait));
+        ASSERT_EQ(session.linkState, kStateConnected);
+        m_Sim->SetFault({sim::FaultKind::DropAfter, 0});
+        int ticks = 0;
+        while (!ended && ticks < 11 + c.windowTicks + 10) {
+            session.tick.Set();
+            ++ticks;
+            while (session.tick.IsSet() && !ended) {
+                std::this_thread::yield();
+            }
+        }
+        const int taken = ticks - (session.tick.IsSet() ? 1 : 0);
+        EXPECT_EQ(taken, 11 + c.windowTicks);
+        // The tester-present frame is the last thing sent (the line's log may take a moment to show it).
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!endsWithTesterPresent() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(endsWithTesterPresent());
     }
-    EXPECT_TRUE(endsWithTesterPresent());
 }
-
-INSTANTIATE_TEST_SUITE_P(Scales, KelmTesterPresentWindow,
-                         ::testing::Values(std::pair(1.0, 46), std::pair(10.0, 447)));
 
 // The version answer 1.5 s late: later than three of the link's own answer windows (about 0.9 s),
 // within one widened window (about 2.8 s).

@@ -58,7 +58,7 @@ TEST_F(LinkTest, UartMultiFrameReadAndCurrentValuesWhileIdle) {
     ASSERT_EQ(data.size(), 4u + 90u + 1u);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 4));
     // Two tester presents, then the current values, whose whole answer is taken in: the link goes on
-    // to the next tester present, where a byte left over would have ended it first.
+    // to the next tester present, where bytes of that answer left over would have ended it first.
     ASSERT_TRUE(m_Sim->WaitForTelegram(0x21, kWait));
     m_Sim->ClearReceived();
     ASSERT_TRUE(m_Sim->WaitForTelegram(0x3E, kWait));
