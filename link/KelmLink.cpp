@@ -1,6 +1,7 @@
 // The KELM link thread: wake-up handshake, queued 11-byte frames one at a time, and a tester-present
 // frame whenever the line is idle. Paced by the 10 ms tick; countdown C in milliseconds-like steps.
 #include "CommunicationClass.h"
+#include "DelayClock.h"
 #include "KelmSerial.h"
 #include "LinkLog.h"
 #include "LinkSession.h"
@@ -17,9 +18,13 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kStartupRetryWait{2000};
 constexpr std::size_t kFrameBufferSize = 512;
+// Our own pace: the first tester-present frame after the start-up, after a completion and after a
+// tester-present answer.
 constexpr int kStartCountdown = 1000;
-constexpr int kAnswerCountdown = 2900;
 constexpr int kIdleCountdown = 900;
+constexpr int kNextTesterPresentCountdown = 2900;
+// Windows for the controller's answer to a request frame and to a tester-present frame.
+constexpr int kAnswerCountdown = 2900;
 constexpr int kTesterPresentCountdown = 4900;
 constexpr int kTickStep = 10;
 constexpr int kWaitStep = 100;
@@ -30,6 +35,11 @@ constexpr UINT kCodeSendFailed = 2;
 constexpr UINT kCodeAckTimeout = 3;
 constexpr UINT kCodeBadAutoresponse = 4;
 constexpr UINT kCodeUnexpectedData = 5;
+
+// The countdown of a window for the controller's answer, widened with the line's receive windows.
+int AnswerWindow(int countdown) {
+    return static_cast<int>(LineWindow(milliseconds{countdown}).count());
+}
 
 class KelmLink {
   public:
@@ -118,7 +128,7 @@ class KelmLink {
             return false;
         }
         m_Frame.clear();
-        m_C = kAnswerCountdown;
+        m_C = AnswerWindow(kAnswerCountdown);
         return true;
     }
 
@@ -199,7 +209,7 @@ class KelmLink {
         if (!Send(tp.data(), tp.size())) {
             return false;
         }
-        m_C = kTesterPresentCountdown;
+        m_C = AnswerWindow(kTesterPresentCountdown);
         m_Ready = false;
         return true;
     }
@@ -251,7 +261,7 @@ class KelmLink {
         }
         LinkLogReceived(m_Frame.data(), kKelmFrameSize);
         m_Frame.clear();
-        m_C = kAnswerCountdown;
+        m_C = kNextTesterPresentCountdown;
         m_Ready = true;
         return true;
     }

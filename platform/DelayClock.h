@@ -14,8 +14,9 @@ std::chrono::milliseconds Delay(std::chrono::milliseconds nominal);
 void SetDelayScale(double scale);
 double DelayScale();
 
-// The fixed part of the line's receive time-outs: nominal x window scale, never shorter than nominal.
-// 1 (the start value) keeps the line's own windows; tests on a busy machine widen them.
+// A window for the controller's answer (the fixed part of a receive time-out, or an answer countdown):
+// nominal x window scale, never shorter than nominal. 1 (the start value) keeps the line's own
+// windows; tests on a busy machine widen them. The pace of our idle frames never depends on it.
 std::chrono::milliseconds LineWindow(std::chrono::milliseconds nominal);
 void SetLineWindowScale(double scale);
 

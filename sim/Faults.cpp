@@ -32,6 +32,7 @@ constexpr std::array kFaultSpecs{
     FaultSpec{FaultKind::CutEcho, "cut-echo", ArgKind::RequiredDecimal},
     FaultSpec{FaultKind::HoldAnswer, "hold", ArgKind::OptionalHex},
     FaultSpec{FaultKind::GarbledEcho, "garbled-echo", ArgKind::RequiredDecimal},
+    FaultSpec{FaultKind::Late, "late", ArgKind::RequiredDecimal},
 };
 
 constexpr int kByteMax = 0xFF;
@@ -104,6 +105,11 @@ std::optional<Fault> FaultSet::Find(FaultKind kind) const {
 bool FaultSet::AppliesTo(FaultKind kind, int service) const {
     const auto fault = Find(kind);
     return fault && (!fault->arg || *fault->arg == service);
+}
+
+std::chrono::milliseconds LateBy(const FaultSet& faults) {
+    const auto late = faults.Find(FaultKind::Late);
+    return std::chrono::milliseconds(late ? late->arg.value_or(0) : 0);
 }
 
 Bytes DistortAnswer(const FaultSet& faults, int requestService, Bytes frame, std::size_t serviceOffset) {

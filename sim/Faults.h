@@ -3,6 +3,7 @@
 
 #include "Frames.h"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,9 +27,10 @@ enum class FaultKind {
     WrongBlock,           // arg: N; MOR: a read of block N is answered with block N + 1
     CutEcho,              // arg: N; MOR: during a flash download, record and segment-check telegrams
                           // are echoed only up to their first N bytes (at least format byte and service id)
-    HoldAnswer,           // arg: service id (default: every service); the answer waits until the fault is cleared
-    GarbledEcho,          // arg: N (from 2); MOR: during a flash download, record and segment-check
-                          // telegrams are echoed with the lowest bit of byte N flipped
+    HoldAnswer,  // arg: service id (default: every service); the answer waits until the fault is cleared
+    GarbledEcho, // arg: N (from 2); MOR: during a flash download, record and segment-check
+                 // telegrams are echoed with the lowest bit of byte N flipped
+    Late,        // arg: MS; every answer goes MS later than the answer delay
 };
 
 struct Fault {
@@ -60,6 +62,9 @@ class FaultSet {
   private:
     std::vector<Fault> faults_;
 };
+
+// How much later than the answer delay an answer goes: the "late" fault's time, else none.
+std::chrono::milliseconds LateBy(const FaultSet& faults);
 
 // The answer frame as the active faults send it (wrong service id, bad checksum, short answer);
 // serviceOffset is where the frame carries its service id.

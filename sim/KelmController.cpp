@@ -90,7 +90,8 @@ void KelmController::Answer(const Bytes& frame, TimePoint received) {
     });
     sessionEnds_ = answer.endsSession;
     const Bytes sent = DistortAnswer(faults, service, answer.frame, kServiceByte);
-    if (AwaitRelease(line_, state_, service) && line_.SleepUntil(received + latency_) && line_.Send(sent)) {
+    if (AwaitRelease(line_, state_, service) && line_.SleepUntil(received + latency_ + LateBy(faults)) &&
+        line_.Send(sent)) {
         state_.CountAnswer();
     }
 }

@@ -121,7 +121,8 @@ void MorController::Answer(const Bytes& telegram, TimePoint received) {
         return;
     }
     const Bytes sent = DistortAnswer(faults, service, frame, MorServiceOffset(frame));
-    if (AwaitRelease(line_, state_, service) && line_.SleepUntil(received + latency_) && line_.Send(sent)) {
+    if (AwaitRelease(line_, state_, service) && line_.SleepUntil(received + latency_ + LateBy(faults)) &&
+        line_.Send(sent)) {
         state_.CountAnswer();
     }
 }

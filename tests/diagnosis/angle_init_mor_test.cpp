@@ -275,7 +275,9 @@ TEST_F(AngleInitMorTest, AnotherBlocksAnswerIsAskedForAgainThenToldAndNeverShown
     CAngleInitMorDlg dialog(nullptr);
     RunModal(dialog, [&] {
         ASSERT_TRUE(ProcessUntil([&] { return !Messages().empty(); }));
-        ProcessUntil([] { return false; }, std::chrono::milliseconds(300));
+        // The link's next tester present comes after 3 s without a request: a read asked for after
+        // the message has gone out by then.
+        ASSERT_TRUE(WaitForTelegrams(0x3E, Count(0x3E) + 1));
         EXPECT_EQ(BlockTraffic(),
                   (std::vector<std::string>{"A0 1", "A0 20", "A0 12", "A0 60", "A0 60", "A0 60"}));
         for (int field : {1100, 1104, 1108}) {

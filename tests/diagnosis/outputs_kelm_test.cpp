@@ -170,9 +170,10 @@ TEST_F(LiveValuesTest, KelmClickWhileARefusalIsOutstandingIsSentAsClicked) {
         Click(dialog, 1016);
         m_sim->ClearFault(sim::FaultKind::HoldAnswer);
         ASSERT_TRUE(WaitUntil([&] {
-            return Requests(kIoControl).size() == 3 && m_ui.MessageTexts().size() == 2 &&
+            return Requests(kIoControl).size() >= 3 && m_ui.MessageTexts().size() >= 2 &&
                    m_ui.WaitCursorDepth() == 0;
         }));
+        ASSERT_EQ(Requests(kIoControl).size(), 3u) << "each frame sent once";
         EXPECT_EQ(Requests(kIoControl)[1], Frame(0x02, 0x00));
         EXPECT_EQ(Requests(kIoControl)[2], Frame(0x03, 0x01)) << "the click during the refusal";
         EXPECT_TRUE(IsChecked(dialog, 1014)) << "the output the controller runs";

@@ -212,6 +212,7 @@ TEST_F(LinkTest, KelmWriteStoresTheImage) {
 
 TEST_F(LinkTest, KelmShortAnswerIsDroppedAndResentThenEndsTheLink) {
     Start(sim::Family::Kelm);
+    SetLineWindowScale(1);
     Connect();
     m_Sim->SetFault({sim::FaultKind::ShortAnswer, 0x1A});
     m_Comm->BuildReadVersion();
@@ -232,7 +233,8 @@ TEST_F(LinkTest, KelmLineDroppedMidTransferEndsTheLinkAndReconnectWorks) {
     MessageRecorder window;
     m_Comm->BuildReadKelmParameters();
     ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
-    ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
+    // Three widened answer windows, about 9 s.
+    ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, 3 * kWait));
     const auto error = window.WaitFor(WM_LINK_ERROR, kWait);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->wParam, 1u);
@@ -261,41 +263,91 @@ TEST_F(LinkTest, KelmStartupWaitEndsAtOnceOnStop) {
 }
 
 // The tick driven by hand: the tester-present frame goes at the 11th tick after the start-up, and a
-// missing answer to it ends the link at the 46th tick after that.
-TEST_F(LinkTest, KelmMissingTesterPresentAnswerEndsTheLinkAtThe46thTick) {
-    Start(sim::Family::Kelm);
-    LinkSession session(kFamilyKelm, false, kNoWinDriver);
-    std::atomic<bool> ended{false};
-    std::jthread link([&](std::stop_token stop) {
-        MarkLinkThread();
-        KelmCommThreadProc(stop, *m_Comm, session);
-        ended = true;
-    });
-    ASSERT_TRUE(session.initEvent.Wait(kWait));
-    ASSERT_EQ(session.linkState, kStateConnected);
-    m_Sim->SetFault({sim::FaultKind::DropAfter, 0});
-    int ticks = 0;
-    while (!ended && ticks < 100) {
-        session.tick.Set();
-        ++ticks;
-        while (session.tick.IsSet() && !ended) {
-            std::this_thread::yield();
-        }
-    }
-    const int taken = ticks - (session.tick.IsSet() ? 1 : 0);
-    EXPECT_EQ(taken, 11 + 46);
-    // The tester-present frame is the last thing sent (the line's log may take a moment to show it).
+// missing answer to it ends the link at the last tick of its window: the 46th at the line's own
+// windows, the 447th at ten times that. Our own pace does not widen.
+TEST_F(LinkTest, KelmMissingTesterPresentAnswerEndsTheLinkAtTheLastTickOfItsWindow) {
+    struct Case {
+        double windowScale;
+        int windowTicks;
+    };
+    const Case cases[] = {{1, 46}, {10, 447}};
     const std::vector<BYTE> testerPresent{0x87, 0x1C, 0xF1, 0x3E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCC};
     const auto endsWithTesterPresent = [&] {
         const std::vector<BYTE> sent = ReceivedOnTheLine((m_Folder / "line.log").string());
         return sent.size() >= testerPresent.size() &&
                std::equal(testerPresent.rbegin(), testerPresent.rend(), sent.rbegin());
     };
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!endsWithTesterPresent() && std::chrono::steady_clock::now() < deadline) {
+    Start(sim::Family::Kelm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowScale);
+        SetLineWindowScale(c.windowScale);
+        m_Sim->ClearFaults();
+        LinkSession session(kFamilyKelm, false, kNoWinDriver);
+        std::atomic<bool> ended{false};
+        std::jthread link([&](std::stop_token stop) {
+            MarkLinkThread();
+            KelmCommThreadProc(stop, *m_Comm, session);
+            ended = true;
+        });
+        ASSERT_TRUE(session.initEvent.Wait(kWait));
+        ASSERT_EQ(session.linkState, kStateConnected);
+        m_Sim->SetFault({sim::FaultKind::DropAfter, 0});
+        int ticks = 0;
+        while (!ended && ticks < 11 + c.windowTicks + 10) {
+            session.tick.Set();
+            ++ticks;
+            while (session.tick.IsSet() && !ended) {
+                std::this_thread::yield();
+            }
+        }
+        const int taken = ticks - (session.tick.IsSet() ? 1 : 0);
+        EXPECT_EQ(taken, 11 + c.windowTicks);
+        // The tester-present frame is the last thing sent (the line's log may take a moment to show it).
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!endsWithTesterPresent() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(endsWithTesterPresent());
+    }
+}
+
+// The version answer 1.5 s late: later than three of the link's own answer windows (about 0.9 s),
+// within one widened window (about 2.8 s).
+constexpr int kLateAnswerMs = 1500;
+
+TEST_F(LinkTest, KelmAnswerLaterThanItsOwnWindowIsAskedThreeTimesThenEndsTheLink) {
+    Start(sim::Family::Kelm);
+    SetLineWindowScale(1);
+    Connect();
+    m_Sim->SetFault({sim::FaultKind::Late, kLateAnswerMs});
+    MessageRecorder window;
+    m_Comm->BuildReadVersion();
+    ASSERT_TRUE(m_Comm->StartTransfer(window.Handle(), kDone));
+    ASSERT_TRUE(window.WaitFor(WM_LINK_TERMINATED, kWait));
+    const auto failure = window.WaitFor(WM_LINK_ERROR, kWait);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->wParam, 1u) << "retries exceeded";
+    EXPECT_EQ(Count(window, kDone), 0);
+    // The controller reads the frames sent again only after each late answer.
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kWait;
+    while (SentWithService(0x1A) < 3 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_TRUE(endsWithTesterPresent());
+    EXPECT_EQ(SentWithService(0x1A), 3);
+}
+
+TEST_F(LinkTest, KelmLateAnswerIsTakenInTheWidenedWindow) {
+    Start(sim::Family::Kelm);
+    Connect();
+    m_Sim->SetFault({sim::FaultKind::Late, kLateAnswerMs});
+    MessageRecorder window;
+    m_Comm->BuildReadVersion();
+    const auto begin = std::chrono::steady_clock::now();
+    Transfer(window);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(kLateAnswerMs));
+    const std::vector<BYTE> data = Received();
+    EXPECT_NE(std::string(data.begin(), data.end()).find("KEL253"), std::string::npos);
+    EXPECT_EQ(SentWithService(0x1A), 1);
 }
 
 namespace {

@@ -57,9 +57,12 @@ TEST_F(LinkTest, UartMultiFrameReadAndCurrentValuesWhileIdle) {
     const std::vector<BYTE> data = Received();
     ASSERT_EQ(data.size(), 4u + 90u + 1u);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 4));
-    // Two tester presents, then the current values, whose whole answer is taken in.
+    // Two tester presents, then the current values, whose whole answer is taken in: the link goes on
+    // to the next tester present, where bytes of that answer left over would have ended it first.
     ASSERT_TRUE(m_Sim->WaitForTelegram(0x21, kWait));
-    EXPECT_TRUE(window.WaitFor(WM_LINK_ERROR, 300ms) == std::nullopt);
+    m_Sim->ClearReceived();
+    ASSERT_TRUE(m_Sim->WaitForTelegram(0x3E, kWait));
+    EXPECT_EQ(Count(window, WM_LINK_ERROR), 0);
     EXPECT_TRUE(m_Comm->IsConnected());
     EXPECT_EQ(g_ControllerError.load(), TRUE);
     EXPECT_EQ(g_OperatingSeconds.load(), 256u * 3600);
