@@ -189,6 +189,8 @@ TEST(FaultParse, NamesAndArguments) {
         {"drop-after=12", true, FaultKind::DropAfter, 12},
         {"wrong-block=41", true, FaultKind::WrongBlock, 41},
         {"garbled-echo=5", true, FaultKind::GarbledEcho, 5},
+        {"late=1500", true, FaultKind::Late, 1500},
+        {"late", false, {}, {}},
         {"drop-after", false, {}, {}},
         {"silent=1", false, {}, {}},
         {"refuse=100", false, {}, {}},
