@@ -111,11 +111,10 @@ std::optional<std::string_view> BadPoint(std::string_view list, int count, const
         return list;
     }
     for (std::string_view field : *fields) {
-        const auto value = ReadPointText(field);
-        if (!value || !ValuePacks(*value, limits)) {
+        if (!PointFitsWire(field, limits)) {
             return field;
         }
-        *outside = *outside || !WithinLimits(*value, limits.minimum, limits.maximum);
+        *outside = *outside || !WithinLimits(*ReadPointText(field), limits.minimum, limits.maximum);
     }
     return std::nullopt;
 }

@@ -144,7 +144,7 @@ void ControllerTransfer::OnCompleted() {
         if (TakeAnswer().empty()) {
             return CloseWriteMode(TransferResult::WrongAnswer);
         }
-        m_written(m_blocks[m_next]);
+        m_written(m_packed[m_next].key);
         ++m_next;
         return WriteNextBlock();
     case Step::ClosingWrite:
@@ -212,13 +212,13 @@ void ControllerTransfer::OnBlockAnswer() {
 
 void ControllerTransfer::WriteBlocks(std::vector<int> blocks, BlockWritten written, Finished done) {
     Cancel();
-    m_blocks = std::move(blocks);
+    m_packed.clear();
     m_next = 0;
     m_written = std::move(written);
     m_finished = std::move(done);
     m_closing = TransferResult::Done;
-    WhenIdle([this] {
-        if (!PackBlocks()) {
+    WhenIdle([this, blocks = std::move(blocks)] {
+        if (!PackBlocks(blocks)) {
             Finish(TransferResult::PackFailed);
             return;
         }
@@ -226,9 +226,9 @@ void ControllerTransfer::WriteBlocks(std::vector<int> blocks, BlockWritten writt
     });
 }
 
-bool ControllerTransfer::PackBlocks() {
+bool ControllerTransfer::PackBlocks(const std::vector<int>& blocks) {
     m_packed.clear();
-    for (int block : m_blocks) {
+    for (int block : blocks) {
         DescriptionRec description;
         std::vector<BYTE> buffer(kPackedBlockSize, 0);
         int length = 0;

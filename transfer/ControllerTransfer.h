@@ -94,10 +94,9 @@ class ControllerTransfer {
         WORD key;
         std::vector<BYTE> bytes;
     };
-    // Packs m_blocks into m_packed; false when one of them cannot be packed.
-    bool PackBlocks();
+    // Packs blocks into m_packed; false when one of them cannot be packed.
+    bool PackBlocks(const std::vector<int>& blocks);
 
-    std::vector<int> m_blocks;
     std::vector<PackedBlock> m_packed;
     std::size_t m_next = 0;
     TransferResult m_closing = TransferResult::Done;
