@@ -340,6 +340,10 @@ TEST_F(ParamFile, ACurveItsPackerCannotPackIsRefusedWithItsLine) {
     };
     ASSERT_TRUE(unpack({0x02, 0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00}));
     const std::vector<std::string> before = AllValues();
+    ASSERT_TRUE(Save(Path("backup.par"), FALSE));
+    DisturbAllValues();
+    EXPECT_TRUE(Load(Path("backup.par"))) << "a backup after a short-form answer loads back";
+    EXPECT_EQ(AllValues(), before);
     EXPECT_FALSE(Load(Path("short.par")));
     const std::string named = std::string(kFormatError) + "\r\nLine " +
                               std::to_string(LineOf(text, "{198}  ")) + ": {198}  {2}{0;}";
