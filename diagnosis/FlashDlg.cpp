@@ -432,6 +432,7 @@ void CFlashDlg::OnRequestRefused() {
 }
 
 // A link failure (text id) or a refused request. A refused segment check means a wrong checksum.
+// A retry needs the link: after its loss the dialog ends as the loss itself ends it.
 void CFlashDlg::OnTransferFailed(UINT textId) {
     ForgetApplicationAfterDownload();
     SetWaitCursor(false);
@@ -439,6 +440,10 @@ void CFlashDlg::OnTransferFailed(UINT textId) {
     const ReceivedAnswer last = g_pComm->GetReceivedData();
     const bool checksum = last.requestId == kStartRoutineService && last.answerId == kNegativeAnswerId;
     ShowTextMessage(checksum ? kTextInvalidChecksum : textId);
+    if (!g_pComm->IsConnected()) {
+        EndDialog(Accepted);
+        return;
+    }
     if (m_nMode == kFlashModeRead) {
         EndDialog(Rejected);
         return;

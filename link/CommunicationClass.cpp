@@ -415,13 +415,23 @@ void CommunicationClass::AbortTransfer() {
     m_Attempts = 0;
 }
 
-BOOL CommunicationClass::Disconnect() {
-    const HWND notify = GetNotifyWindow();
-    if (notify != 0) {
-        PostMessage(notify, WM_LINK_TERMINATED, 0, 0);
-    }
+BOOL CommunicationClass::Disconnect(UINT code) {
     CloseConnection();
     m_Connected = FALSE;
+    HWND notify = 0;
+    HWND mainWindow = 0;
+    {
+        std::lock_guard lock(m_Mutex);
+        notify = m_NotifyWindow;
+        mainWindow = m_MainWindow;
+    }
+    const LPARAM link = m_LinkNumber;
+    if (notify != 0) {
+        PostMessages(notify, {{WM_LINK_TERMINATED, 0, link}, {WM_LINK_ERROR, code, link}});
+    }
+    if (mainWindow != 0 && mainWindow != notify) {
+        PostMessage(mainWindow, WM_LINK_TERMINATED, 0, link);
+    }
     return TRUE;
 }
 
@@ -429,9 +439,5 @@ void ReportLinkFailure(CommunicationClass& comm, UINT code) {
     if (const auto session = comm.Session()) {
         session->ClosePorts();
     }
-    comm.Disconnect();
-    const HWND notify = comm.GetNotifyWindow();
-    if (notify != 0) {
-        PostMessage(notify, WM_LINK_ERROR, code, 0);
-    }
+    comm.Disconnect(code);
 }

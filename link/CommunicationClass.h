@@ -95,6 +95,8 @@ class CommunicationClass {
     BOOL IsConnected() const { return m_Connected; }
     void SetMainWindow(HWND mainWindow);
     int GetInitError() const { return m_LastInitError; }
+    // Counts the links established: a failure message names the link it ended.
+    LPARAM LinkNumber() const { return m_LinkNumber; }
 
     // Link threads.
     BOOL HasPendingTelegrams();
@@ -113,7 +115,10 @@ class CommunicationClass {
     // Drops the transfer; the link stays. The notify window is kept: the failure report that follows
     // goes to it, or its dialog would wait for ever.
     void AbortTransfer();
-    BOOL Disconnect();
+    // Closes the link after a failure, then posts WM_LINK_TERMINATED and WM_LINK_ERROR (wParam code)
+    // as one to the notify window, so that it handles both whatever it posts on the first, and
+    // WM_LINK_TERMINATED to the main window when that is another window. lParam: the link's number.
+    BOOL Disconnect(UINT code);
 
     // Start-up and shutdown.
     BOOL OpenDriver();
@@ -163,6 +168,7 @@ class CommunicationClass {
     std::atomic<BOOL> m_Busy{FALSE};
     std::atomic<BOOL> m_Idle{TRUE};
     std::atomic<BOOL> m_FullEcho{TRUE};
+    std::atomic<LPARAM> m_LinkNumber{0};
     int m_LastInitError = 0;
     bool m_DriverOpen = false;
     WinDriverHandle m_WinDriver = kNoWinDriver;
@@ -173,6 +179,6 @@ class CommunicationClass {
     std::jthread m_LinkThread;
 };
 
-// Ends a link after a failure inside a link thread: closes the line, posts WM_LINK_TERMINATED and
-// WM_LINK_ERROR with the code (a text id on the MOR link, a failure code on the KELM link).
+// Ends a link after a failure inside a link thread: closes the line and disconnects with the code (a
+// text id on the MOR link, a failure code on the KELM link).
 void ReportLinkFailure(CommunicationClass& comm, UINT code);

@@ -255,6 +255,7 @@ void CommunicationClass::EndAttempt() {
 BOOL CommunicationClass::EstablishSerialConnection() {
     LinkTrace("Enter EstablishSerialConnection");
     CloseConnection();
+    ++m_LinkNumber;
     {
         std::lock_guard lock(m_Mutex);
         ClearQueueLocked();

@@ -52,9 +52,15 @@ BOOL AskYesNo(UINT textId) {
     return Ui().MessageBox(LoadText(textId), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 
+// The failure of a link that has since been replaced; lParam 0 names none.
+bool FromEarlierLink(UINT msg, LPARAM link) {
+    return (msg == WM_LINK_TERMINATED || msg == WM_LINK_ERROR) && link != 0 && g_pComm != nullptr &&
+           link != g_pComm->LinkNumber();
+}
+
 } // namespace
 
-void CDiagnosisDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
+void CDiagnosisDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     using Handler = void (CDiagnosisDlg::*)(WPARAM);
     struct Entry {
         UINT msg;
@@ -76,6 +82,8 @@ void CDiagnosisDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
         Entry{WM_OPEN_ERROR_MEMORY, &CDiagnosisDlg::OnOpenErrorMemory},
         Entry{WM_LOG_FAILURE, &CDiagnosisDlg::OnLogFailure},
     };
+    if (FromEarlierLink(msg, lParam))
+        return;
     const auto* entry =
         std::find_if(kMessageMap.begin(), kMessageMap.end(), [msg](const Entry& e) { return e.msg == msg; });
     if (entry != kMessageMap.end())

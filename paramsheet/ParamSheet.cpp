@@ -208,6 +208,7 @@ BOOL CParamSheet::OnInitDialog() {
         return TRUE;
     }
     if (LinkUp() && g_ControllerAppPresent) {
+        m_reading = true;
         PostMessage(m_hwnd, WM_PARAM_READ_NEXT, 0, 0);
         if (!g_ParamDatabase.AreParametersRead()) {
             g_ParamDatabase.BeginBlockTransfer();
@@ -303,6 +304,7 @@ void CParamSheet::OnReadFromController() {
         return;
     }
     g_ParamDatabase.StartBlockTransfer();
+    m_reading = true;
     PostMessage(m_hwnd, WM_PARAM_READ_NEXT, 0, 0);
     RunTransferDisplay(kReadingText);
 }
@@ -310,6 +312,7 @@ void CParamSheet::OnReadFromController() {
 void CParamSheet::OnRequestNextBlock(WPARAM, LPARAM) {
     const std::int16_t block = g_ParamDatabase.NextBlockToRead();
     if (block == 0) {
+        m_reading = false;
         CProgressDlg::PostPosition(kProgressDone);
         PostPageLoad();
         ReloadAllPages();
@@ -322,23 +325,22 @@ void CParamSheet::OnRequestNextBlock(WPARAM, LPARAM) {
 }
 
 void CParamSheet::OnBlockRead(TransferResult result) {
-    switch (result) {
-    case TransferResult::Done:
+    if (result == TransferResult::Done) {
         CProgressDlg::PostPosition(g_ParamDatabase.GetTransferProgress());
         PostMessage(m_hwnd, WM_PARAM_READ_NEXT, 0, 0);
         return;
-    case TransferResult::Refused:
-        EndTransferDisplay();
-        Ui().MessageBox(Text(kReadRefusedText));
-        g_ParamDatabase.EndPartialRead();
-        g_ParamDatabase.SetParametersRead(TRUE);
-        PostPageLoad();
-        ReloadAllPages();
-        return;
-    default:
+    }
+    m_reading = false;
+    if (result != TransferResult::Refused) {
         FailTransfer(Text(kTelegramErrorText));
         return;
     }
+    EndTransferDisplay();
+    Ui().MessageBox(Text(kReadRefusedText));
+    g_ParamDatabase.EndPartialRead();
+    g_ParamDatabase.SetParametersRead(TRUE);
+    PostPageLoad();
+    ReloadAllPages();
 }
 
 BOOL CParamSheet::ValidateAndStorePages() {
@@ -463,19 +465,21 @@ void CParamSheet::EndWrite() {
     EndWaitCursor();
 }
 
-// The link's error after a failure it reported: a read ends as refused, a write as not written.
+// The link's error after a failure it reported: a read ends as refused, a write as not written. With
+// neither running there is nothing to end.
 void CParamSheet::OnTransferRejected(WPARAM, LPARAM) {
     if (m_writing) {
         EndWrite();
         Ui().MessageBox(Text(kWriteRefusedText));
-        return;
+    } else if (m_reading) {
+        OnBlockRead(TransferResult::Refused);
     }
-    OnBlockRead(TransferResult::Refused);
 }
 
 void CParamSheet::OnLinkTerminated(WPARAM, LPARAM) {
     EndTransferDisplay();
     m_writing = FALSE;
+    m_reading = false;
     Ui().MessageBox(Text(kLinkTerminatedText));
     if (m_parentWindow != 0) {
         PostMessage(m_parentWindow, WM_LINK_TERMINATED, 0, 0);

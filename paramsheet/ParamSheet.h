@@ -99,6 +99,7 @@ class CParamSheet : public QDialog {
     char m_editMode;
     UINT m_selectPage;
     BOOL m_writing = FALSE;
+    bool m_reading = false; // from the first block's request to the read's end
     std::vector<int> m_transferList;
     std::size_t m_blocksWritten = 0;
     ControllerTransfer m_transfer;

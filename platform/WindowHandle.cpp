@@ -2,9 +2,12 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -19,6 +22,7 @@ struct Receiver {
 std::mutex g_mutex;
 std::unordered_map<HWND, Receiver> g_receivers;
 HWND g_lastHandle = 0;
+std::atomic<std::chrono::milliseconds::rep> g_crossThreadPause{0};
 
 HWND Add(QObject* owner, MessageHandler handler) {
     std::lock_guard lock(g_mutex);
@@ -33,10 +37,15 @@ std::shared_ptr<const MessageHandler> FindHandler(HWND hwnd) {
     return it == g_receivers.end() ? nullptr : it->second.handler;
 }
 
-// Runs on the owner's thread; the window may have closed since the message was posted.
-void Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (const auto handler = FindHandler(hwnd)) {
-        (*handler)(msg, wParam, lParam);
+// Runs on the owner's thread; the window may have closed since the messages were posted, or
+// while it handled one of them.
+void Deliver(HWND hwnd, const std::vector<PostedMessage>& messages) {
+    for (const PostedMessage& message : messages) {
+        const auto handler = FindHandler(hwnd);
+        if (!handler) {
+            return;
+        }
+        (*handler)(message.msg, message.wParam, message.lParam);
     }
 }
 
@@ -66,20 +75,41 @@ bool IsWindow(HWND hwnd) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessages(hwnd, {{msg, wParam, lParam}});
+}
+
+BOOL PostMessages(HWND hwnd, const std::vector<PostedMessage>& messages) {
     std::shared_ptr<const MessageHandler> direct;
+    bool crossThread = false;
     {
         std::lock_guard lock(g_mutex);
         const auto it = g_receivers.find(hwnd);
         if (it == g_receivers.end()) {
             return FALSE;
         }
-        if (it->second.owner != nullptr) {
+        QObject* owner = it->second.owner;
+        if (owner != nullptr) {
             QMetaObject::invokeMethod(
-                it->second.owner, [=] { Deliver(hwnd, msg, wParam, lParam); }, Qt::QueuedConnection);
-            return TRUE;
+                owner, [hwnd, messages] { Deliver(hwnd, messages); }, Qt::QueuedConnection);
+            crossThread = owner->thread() != QThread::currentThread();
+        } else {
+            direct = it->second.handler;
         }
-        direct = it->second.handler;
     }
-    (*direct)(msg, wParam, lParam);
+    if (direct) {
+        for (const PostedMessage& message : messages) {
+            (*direct)(message.msg, message.wParam, message.lParam);
+        }
+    } else if (const auto pause = g_crossThreadPause.load(); crossThread && pause > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
     return TRUE;
+}
+
+void SetCrossThreadPostPause(std::chrono::milliseconds pause) {
+    g_crossThreadPause = pause.count();
+}
+
+std::chrono::milliseconds CrossThreadPostPause() {
+    return std::chrono::milliseconds(g_crossThreadPause.load());
 }

@@ -7,6 +7,7 @@
 #include "IntelHex.h"
 #include "Messages.h"
 #include "ProcessUntil.h"
+#include "ScopedPostPause.h"
 #include "Telegrams.h"
 
 #include <QDialog>
@@ -140,27 +141,54 @@ TEST_F(FlashDialog, RefusedSegmentCheckIsAnInvalidChecksumAndNeverSuccess) {
     EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
 
-TEST_F(FlashDialog, DroppedLineEndsTheDialogWithTheLinkFailureAndNoSuccess) {
-    BootBlockOnly();
-    m_Sim->SetFault({sim::FaultKind::DropAfter, 3});
-    m_Ui.QueueOpenFileName(WriteFile("image.hex", ImageText()));
+// Where the line goes dead: the controller stops at the first request of this service and answers
+// nothing more, not even the echo of the link's further attempts.
+struct DroppedLine {
+    const char* name;
+    int mode;
+    bool application; // the controller runs its application: the angle blocks are saved first
+    BYTE service;
+};
 
-    const DialogRun run = Run(kFlashModeWrite);
+class FlashDialogDroppedLine : public FlashDialog, public ::testing::WithParamInterface<DroppedLine> {};
+
+// The link thread is held after each message it posts, as on a busy machine: the failure is still
+// told once, with the link's text, no retry is offered without a link, and the main window is told.
+TEST_P(FlashDialogDroppedLine, IsToldOnceAndEndsTheDialogWithoutSuccess) {
+    const DroppedLine& line = GetParam();
+    if (line.application) {
+        OpenDemoDatabase();
+        g_ControllerAppPresent = TRUE;
+    } else {
+        BootBlockOnly();
+    }
+    m_Comm->SetMainWindow(m_MainWindow.Handle());
+    m_Sim->SetFault({sim::FaultKind::HoldAnswer, line.service});
+    if (line.mode == kFlashModeWrite) {
+        m_Ui.QueueOpenFileName(WriteFile("image.hex", ImageText()));
+    } else {
+        m_Ui.QueueSaveFileName((m_Folder / "copy.hex").string());
+    }
+    const ScopedPostPause held(10ms);
+
+    const DialogRun run = Run(line.mode);
 
     EXPECT_EQ(run.result, QDialog::Accepted);
     EXPECT_FALSE(run.programmed);
     EXPECT_FALSE(m_Comm->IsConnected());
-    // The link's failure text after three unanswered attempts, then the offer to retry.
-    const auto texts = m_Ui.MessageTexts();
-    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
-    EXPECT_EQ(texts[0], m_Texts.LoadText(10024));
-    EXPECT_EQ(texts[1], m_Texts.LoadText(10009));
-    EXPECT_FALSE(ShownText(10001));
+    EXPECT_EQ(m_Ui.MessageTexts(), std::vector<std::string>{m_Texts.LoadText(10024)});
+    EXPECT_TRUE(m_MainWindow.WaitFor(WM_LINK_TERMINATED, 5s));
     EXPECT_FALSE(ReconnectRequested());
-    const std::vector<BYTE> services = ServicesOnTheLine();
-    EXPECT_EQ(std::count(services.begin(), services.end(), 0x31), 0);
+    EXPECT_TRUE(TelegramsOf({0x31, 0x37}).empty());
+    EXPECT_FALSE(fs::exists(m_Folder / "copy.hex"));
     EXPECT_EQ(m_Ui.WaitCursorDepth(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Flash, FlashDialogDroppedLine,
+                         ::testing::Values(DroppedLine{"Download", kFlashModeWrite, false, 0x36},
+                                           DroppedLine{"AngleBlockSave", kFlashModeWrite, true, 0xA0},
+                                           DroppedLine{"ReadFlash", kFlashModeRead, false, 0x21}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The Intel HEX file that objcopy makes of `size` bytes placed at `address`.
 std::string Objcopy(DWORD address, std::size_t size) {

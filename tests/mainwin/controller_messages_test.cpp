@@ -15,6 +15,7 @@
 #include "MisuseSheet.h"
 #include "ParamDatabase.h"
 #include "ProcessUntil.h"
+#include "ScopedPostPause.h"
 #include "SelectPortDlg.h"
 #include "WindowHandle.h"
 
@@ -31,6 +32,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -266,8 +268,10 @@ TEST_F(ControllerMessagesTest, RefusedKelmImageReadIsToldAndStoresNothing) {
     });
 }
 
+// The link thread is held after each message it posts, as on a busy machine.
 TEST_F(ControllerMessagesTest, ControllerGoneWhileConnectedResetsTheDisplayAndALaterConnectWorks) {
     RunConnectedToMor([this](CDiagnosisDlg& window) {
+        const ScopedPostPause held(10ms);
         m_sim.reset();
         ASSERT_TRUE(ProcessEventsUntil([] { return !g_pComm->IsConnected(); }));
         ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusBar()->IsConnected(); }));
@@ -286,6 +290,7 @@ TEST_F(ControllerMessagesTest, ControllerGoneMidTransferResetsTheDisplayAndALate
     g_DeviceFamily = kFamilyKelm;
     RunMainWindow([this](CDiagnosisDlg& window) {
         ScopedDelayScale linkTimes(1.0);
+        const ScopedPostPause held(10ms);
         Connect(window, false);
         window.OnCommand(ID_SHOW_PARAMETERS);
         ASSERT_TRUE(m_sim->WaitForTelegram(kKelmReadParametersService, kTelegramWait));
@@ -300,6 +305,32 @@ TEST_F(ControllerMessagesTest, ControllerGoneMidTransferResetsTheDisplayAndALate
         OnNextDialog<CKelmParameterDlg>([](CKelmParameterDlg& list) { list.reject(); });
         window.OnCommand(ID_SHOW_PARAMETERS);
         EXPECT_TRUE(ProcessEventsUntil([] { return g_ParamDatabase.AreParametersRead() == TRUE; }));
+    });
+}
+
+// The controller is gone and the user connects again before the old link's failure is handled: that
+// failure, handled after the connect, leaves the new link up.
+TEST_F(ControllerMessagesTest, TheOldLinksFailureLeavesTheNextLinkUp) {
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
+        const ScopedPostPause held(10ms);
+        const LPARAM oldLink = g_pComm->LinkNumber();
+        m_sim.reset();
+        // No event runs meanwhile, so the failure stays queued until after the connect.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (g_pComm->IsConnected() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(g_pComm->IsConnected());
+        EXPECT_TRUE(window.StatusBar()->IsConnected()) << "not yet handled";
+
+        StartController(sim::Family::Mor);
+        Connect(window);
+        ASSERT_TRUE(DeliverPosted());
+        EXPECT_NE(g_pComm->LinkNumber(), oldLink);
+        EXPECT_TRUE(g_pComm->IsConnected());
+        EXPECT_TRUE(window.StatusBar()->IsConnected());
+        EXPECT_EQ(window.StatusBar()->Text(kStatusPartHardware), QString("MOR2X HW04"));
+        for (const sim::ReceivedTelegram& t : m_sim->ReceivedTelegrams())
+            EXPECT_NE(t.service, kStopService) << "the new link was stopped";
     });
 }
 

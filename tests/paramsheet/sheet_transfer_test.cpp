@@ -6,19 +6,24 @@
 #include "Globals.h"
 #include "MessageRecorder.h"
 #include "Messages.h"
+#include "ModalBoxUi.h"
 #include "ParamDatabase.h"
 #include "ParamFileCalls.h"
 #include "ParamPage.h"
+#include "ScopedPostPause.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int kThrottleStep1Edit = 1403; // parameter 41, a block of its own
 constexpr int kThrottleStep1 = 41;
@@ -419,6 +424,32 @@ TEST_F(SheetTransfer, DroppedLineDuringTheReadClosesTheSheetAndTellsTheMainWindo
     EXPECT_FALSE(sheetShown);
     EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10089)}));
     EXPECT_TRUE(mainWindow.WaitFor(WM_LINK_TERMINATED, std::chrono::seconds(5)));
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+// The controller goes while the sheet waits for the user after its read. The box that tells it runs
+// its own event loop meanwhile, as a real one does, and the link thread is held after each post: the
+// loss is told once, and the link's error is no refused read.
+TEST_F(SheetTransfer, LineLostWhileIdleIsToldOnceAndIsNoRefusedRead) {
+    ModalBoxUi boxes(200ms);
+    MessageRecorder mainWindow;
+    const ScopedPostPause held(10ms);
+    const int result = RunSheet(
+        [&](CParamSheet& sheet) {
+            ASSERT_TRUE(WaitLoaded(sheet));
+            ASSERT_TRUE(ProcessEventsUntil([] { return g_pComm->IsIdle() == TRUE; }));
+            SetUi(&boxes);
+            m_sim.reset();
+            EXPECT_TRUE(ProcessEventsUntil([&sheet] { return !sheet.isVisible(); }));
+        },
+        kEditModeChange, mainWindow.Handle());
+    SetUi(&m_ui);
+
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(m_ui.MessageTexts().empty());
+    EXPECT_EQ(boxes.MessageTexts(), (std::vector<std::string>{g_pTextServer->LoadText(10089)}));
+    EXPECT_TRUE(mainWindow.WaitFor(WM_LINK_TERMINATED, std::chrono::seconds(5)));
+    EXPECT_EQ(boxes.WaitCursorDepth(), 0);
     EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
 }
 

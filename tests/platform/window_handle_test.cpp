@@ -119,6 +119,37 @@ TEST(PostMessage, ClosedWindowsDropTheirMessages) {
     }
 }
 
+// Messages posted as one: what the window posts on the first comes after the second, wherever the
+// poster was held; a window that closes on the first gets none of the rest.
+TEST(PostMessages, ArriveTogetherBeforeWhatTheWindowPostsOnTheFirst) {
+    auto owner = std::make_unique<QObject>();
+    std::vector<UINT> handled;
+    HWND hwnd = 0;
+    hwnd = RegisterWindow(owner.get(), [&](UINT msg, WPARAM, LPARAM) {
+        handled.push_back(msg);
+        if (msg == WM_LINK_TERMINATED) {
+            PostMessage(hwnd, WM_FLASH_CLOSE, 0, 0);
+        }
+    });
+    std::thread poster([hwnd] {
+        EXPECT_EQ(PostMessages(hwnd, {{WM_LINK_TERMINATED, 0, 7}, {WM_LINK_ERROR, 10024, 7}}), TRUE);
+    });
+    poster.join();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return handled.size() == 3; }));
+    EXPECT_EQ(handled, (std::vector<UINT>{WM_LINK_TERMINATED, WM_LINK_ERROR, WM_FLASH_CLOSE}));
+
+    handled.clear();
+    HWND closing = 0;
+    closing = RegisterWindow(owner.get(), [&](UINT msg, WPARAM, LPARAM) {
+        handled.push_back(msg);
+        UnregisterWindow(closing);
+    });
+    EXPECT_EQ(PostMessages(closing, {{WM_LINK_TERMINATED, 0, 0}, {WM_LINK_ERROR, 0, 0}}), TRUE);
+    ProcessPostedEvents();
+    EXPECT_EQ(handled, std::vector<UINT>{WM_LINK_TERMINATED});
+    EXPECT_EQ(PostMessages(closing, {{WM_LINK_ERROR, 0, 0}}), FALSE);
+}
+
 TEST(PostMessage, SurvivesTheOwnerDyingWhileAnotherThreadKeepsPosting) {
     TestWindow window;
     const HWND hwnd = window.hwnd;

@@ -2,18 +2,12 @@
 // A window handle for tests that need no event loop: messages posted to it are kept in order and
 // can be awaited from any thread.
 #include "WinTypes.h"
+#include "WindowHandle.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
-
-struct PostedMessage {
-    UINT msg = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    bool operator==(const PostedMessage&) const = default;
-};
 
 class MessageRecorder {
   public:

@@ -1,7 +1,8 @@
 // Test programs with widgets, timers or posted messages need an application object. Widget tests
 // run on the offscreen platform with one 1024 x 768 screen; event-loop-only tests get no widgets, so
 // no window can block them.
-// Numbers ignore the locale as in the program.
+// Numbers ignore the locale as in the program. KELMCOM_POST_PAUSE_MS holds every thread that posts to
+// a window of another thread that many milliseconds after each post, for a whole run.
 #ifdef KELMCOM_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -10,8 +11,11 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "WindowHandle.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 
 int main(int argc, char** argv) {
@@ -21,5 +25,6 @@ int main(int argc, char** argv) {
     }
     TestApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    SetCrossThreadPostPause(std::chrono::milliseconds(qEnvironmentVariableIntValue("KELMCOM_POST_PAUSE_MS")));
     return RUN_ALL_TESTS();
 }
