@@ -46,6 +46,7 @@ constexpr std::uint8_t kWriteBlockService = 0xA1;
 constexpr std::uint8_t kModeService = 0xA2;
 constexpr std::uint8_t kStopService = 0x82;
 constexpr std::uint8_t kKelmReadParametersService = 0x23;
+constexpr std::uint8_t kDownloadRecordService = 0x36;
 constexpr WPARAM kReconnectDelay = 300; // ms; the flash dialog asks for 3000
 constexpr std::chrono::milliseconds kReconnectTime{kReconnectDelay};
 constexpr auto kTelegramWait = 5s;
@@ -305,6 +306,30 @@ TEST_F(ControllerMessagesTest, ControllerGoneMidTransferResetsTheDisplayAndALate
         OnNextDialog<CKelmParameterDlg>([](CKelmParameterDlg& list) { list.reject(); });
         window.OnCommand(ID_SHOW_PARAMETERS);
         EXPECT_TRUE(ProcessEventsUntil([] { return g_ParamDatabase.AreParametersRead() == TRUE; }));
+    });
+}
+
+// The line goes dead during the download of Write Flash while the link thread is held after each
+// post: the flash dialog tells the failure once, and the main window shows the link down.
+TEST_F(ControllerMessagesTest, LineLostWhileProgrammingIsToldOnceAndShownInTheMainWindow) {
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
+        const ScopedPostPause held(10ms);
+        m_sim->SetFlashAreas({{0x8000, 0x8100}});
+        const std::string file = (m_folder / "image.hex").string();
+        std::ofstream(file, std::ios::binary)
+            << HexRecordLine(kHexData, 0x8000, std::vector<BYTE>(16, 0x5A)) << kHexEndRecord;
+        m_sim->SetFault(sim::Fault{sim::FaultKind::HoldAnswer, kDownloadRecordService});
+        m_ui.QueueOpenFileName(file);
+        std::vector<std::string> told = Messages();
+
+        window.OnCommand(ID_WRITE_FLASH);
+
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusBar()->IsConnected(); }));
+        ExpectDisconnectedDisplay(window);
+        EXPECT_FALSE(g_pComm->IsConnected());
+        told.push_back("Error code: 18 \r\nInvalid response data received!");
+        EXPECT_EQ(Messages(), told);
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     });
 }
 
