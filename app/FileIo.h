@@ -15,10 +15,13 @@ std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
 // longer file.
 std::error_code ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<BYTE>& bytes);
 
-// Writes bytes to a temporary file in path's folder and renames it over path, so path holds either
-// its old or its new contents. An existing path that may not be written is refused; one that is no
-// regular file (a device, a pipe) is written in place, and a pipe that nobody reads fails at once with
-// ENXIO, as a reader that leaves before the end fails with EPIPE.
+// Writes bytes to the file path names, following its symbolic links (a link to a missing file makes
+// that file, the links stay links). The bytes go to a new file of a name no other file has in the
+// target's folder, which then is renamed over the target, so the target holds either its old or its
+// new contents; it keeps its mode, and its owner and group where the user may give them. No other
+// file is touched. An existing target that may not be written is refused; a regular one whose folder
+// takes no new file is written in place, as is one that is no regular file (a device, a pipe): a pipe
+// that nobody reads fails at once with ENXIO, as a reader that leaves before the end fails with EPIPE.
 std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes);
 
 // Writes all of bytes to an open descriptor.

@@ -1,13 +1,11 @@
 #include "TextServer.h"
 
+#include "FileIo.h"
 #include "Globals.h"
 #include "StringTable.h"
 #include "UiServices.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -16,75 +14,8 @@ namespace {
 // Ids above this always give the default text.
 constexpr UINT kLastTextId = 40000;
 
-std::string FileErrorText(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ":\n" + std::generic_category().message(error);
-}
-
-struct FileRead {
-    std::optional<std::string> bytes;
-    std::string error; // set when the file cannot be opened
-};
-
-FileRead ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {std::nullopt, FileErrorText("Cannot open the file", path, errno)};
-    }
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return {};
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return {std::move(bytes), {}};
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes bytes to a temporary file beside path and renames it over path, so that path holds either
-// the old or the new file; returns the error text, or nothing on success.
-std::optional<std::string> ReplaceFile(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return FileErrorText("Cannot create the file", path, errno);
-    }
-    int error = 0;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return FileErrorText("Cannot write the file", path, error);
-    }
-    return std::nullopt;
+std::string FileMessage(const std::string& what, const std::string& path, std::error_code error) {
+    return what + " " + path + ":\n" + error.message();
 }
 
 } // namespace
@@ -145,18 +76,18 @@ BOOL CTextServer::SelectLanguage(BOOL load, const LanguageInfo& info) {
 }
 
 BOOL CTextServer::LoadLanguageFile() {
-    FileRead file = ReadWholeFile(g_BaseDir + m_Info.fileName);
-    if (!file.error.empty()) {
-        Ui().MessageBox(file.error, MsgButtons::Ok, MsgIcon::Error);
-    }
-    if (!file.bytes) {
+    const std::string path = g_BaseDir + m_Info.fileName;
+    std::vector<BYTE> bytes;
+    if (auto error = ReadWholeFile(path, bytes)) {
+        Ui().MessageBox(FileMessage("Cannot open the file", path, error), MsgButtons::Ok, MsgIcon::Error);
         return FALSE;
     }
     TextTable& target = g_LoadAsReference ? m_ReferenceTexts : m_CurrentTexts;
     if (g_LoadAsReference) {
         m_Info = {};
     }
-    LanguageFileParse parse = ParseLanguageEntries(*file.bytes);
+    LanguageFileParse parse =
+        ParseLanguageEntries(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!parse.ok) {
         target.assign(kLanguageSlots, std::nullopt);
         return FALSE;
@@ -175,8 +106,10 @@ BOOL CTextServer::SaveLanguageFile() {
         return FALSE;
     }
     std::string path = g_BaseDir + LanguageFileName(g_LanguageNumber, g_DeviceFamily);
-    if (auto error = ReplaceFile(path, image.bytes)) {
-        Ui().MessageBox(*error, MsgButtons::Ok, MsgIcon::Error);
+    const char* what = ::access(path.c_str(), F_OK) == 0 ? "Cannot write the file" : "Cannot create the file";
+    if (auto error = ReplaceFile(
+            path, std::span(reinterpret_cast<const BYTE*>(image.bytes.data()), image.bytes.size()))) {
+        Ui().MessageBox(FileMessage(what, path, error), MsgButtons::Ok, MsgIcon::Error);
         return FALSE;
     }
     return TRUE;

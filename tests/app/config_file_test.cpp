@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -359,12 +361,22 @@ TEST_F(ConfigFileTest, WriteIntoMissingFolderFails) {
 TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(ReadConfigFile());
     const std::vector<unsigned char> before = ReadBytes(ConfigPath());
-    std::filesystem::create_directory(ConfigPath() + ".tmp");
     SetNonDefaultSettings();
 
-    EXPECT_FALSE(WriteConfigFile());
+    // Files may grow to one byte: the save's write fails part way.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit oneByte{1, limit.rlim_max};
+    void (*const signalBefore)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &oneByte), 0);
+    const BOOL written = WriteConfigFile();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signalBefore);
 
+    EXPECT_FALSE(written);
     EXPECT_EQ(ui.MessageTexts().size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
+        << "no file is left beside";
     EXPECT_EQ(ReadBytes(ConfigPath()), before);
 }
 

@@ -1,4 +1,4 @@
-// Saving over and reading from what is no regular file: a pipe never stops the program.
+// Saving over links, files and what is no regular file, and reading: a pipe never stops the program.
 #include "FileIo.h"
 #include "app_test_support.h"
 
@@ -7,12 +7,19 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <future>
+#include <grp.h>
+#include <map>
+#include <ostream>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,32 +61,187 @@ class FileIoTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0); }
 
-    bool StillAFifo() const {
-        struct stat status {};
-        return ::stat(m_fifo.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
-    }
-
     ScratchFolder m_folder;
     const std::string m_fifo = m_folder.File("pipe");
 };
 
-TEST_F(FileIoTest, TargetThatCannotTakeTheBytesIsToldAtOnce) {
-    ASSERT_TRUE(std::filesystem::exists("/dev/full"));
+// What a folder holds, by path below it: each file's type, mode, owner and bytes or link target.
+struct Entry {
+    fs::file_type type;
+    mode_t mode;
+    uid_t uid;
+    gid_t gid;
+    std::vector<BYTE> content;
+    bool operator==(const Entry&) const = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+
+std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+    return out << static_cast<int>(entry.type) << " mode " << std::oct << entry.mode << std::dec << " owner "
+               << entry.uid << ':' << entry.gid << ", " << entry.content.size() << " bytes";
+}
+
+Snapshot Contents(const fs::path& folder) {
+    Snapshot snapshot;
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(folder)) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(item.path().c_str(), &status), 0) << item.path();
+        Entry entry{item.symlink_status().type(), status.st_mode & 07777, status.st_uid, status.st_gid, {}};
+        if (item.is_symlink()) {
+            const std::string target = fs::read_symlink(item.path()).string();
+            entry.content.assign(target.begin(), target.end());
+        } else if (item.is_regular_file()) {
+            entry.content = ReadBytes(item.path().string());
+        }
+        snapshot[item.path().lexically_relative(folder).string()] = entry;
+    }
+    return snapshot;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// File permissions do not bind root: as root, what they must bind runs as this user.
+constexpr uid_t kNobody = 65534;
+
+// Gives folder and everything in it to the user AsBoundUser runs as.
+void GiveToBoundUser(const fs::path& folder) {
+    if (::geteuid() != 0) {
+        return;
+    }
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(folder)) {
+        ASSERT_EQ(::lchown(item.path().c_str(), kNobody, kNobody), 0) << item.path();
+    }
+    ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+}
+
+// Runs call as a user whom file permissions bind: this one, or kNobody in a child process when this
+// is root. The child's error comes back as its exit status.
+std::error_code AsBoundUser(const std::function<std::error_code()>& call) {
+    if (::geteuid() != 0) {
+        return call();
+    }
+    constexpr int kNotDropped = 255;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(kNotDropped);
+        }
+        ::_exit(call().value());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == kNotDropped) {
+        ADD_FAILURE() << "the call did not run as user " << kNobody;
+        return std::make_error_code(std::errc::operation_canceled);
+    }
+    return {WEXITSTATUS(status), std::generic_category()};
+}
+
+const std::vector<BYTE> kOld = {'o', 'l', 'd'};
+
+void PutFile(const fs::path& file, mode_t mode) {
+    WriteBytes(file.string(), kOld);
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0) << file;
+}
+
+void PutLink(const fs::path& link, const std::string& target) {
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(target, link);
+}
+
+TEST_F(FileIoTest, SaveWritesTheFileThePathNamesAndTouchesNoOther) {
+    ASSERT_TRUE(fs::exists("/dev/full"));
+    // The rows' folders are below the scratch folder: a bound user must pass through it.
+    ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
     const struct {
-        std::string path;
+        const char* what;
+        std::function<void(const fs::path&)> make; // fills the row's folder
+        std::string saveTo;                        // below the row's folder, or absolute
+        std::string changed;                       // the file that takes the bytes; empty: none
         std::errc error;
+        bool bound = false; // runs as a user whom file permissions bind
     } cases[] = {
-        {m_fifo, std::errc::no_such_device_or_address}, // nobody reads the pipe
-        {"/dev/full", std::errc::no_space_on_device},
-        {m_folder.File("missing/out.par"), std::errc::no_such_file_or_directory},
+        {"symbolic link",
+         [](const fs::path& at) {
+             fs::create_directory(at / "shared");
+             PutFile(at / "shared/bus.par", 0644);
+             PutLink(at / "link.par", "shared/bus.par");
+         },
+         "link.par", "shared/bus.par", std::errc{}},
+        {"chain of two links",
+         [](const fs::path& at) {
+             fs::create_directory(at / "shared");
+             PutFile(at / "shared/bus.par", 0644);
+             PutLink(at / "hops/hop.par", "../shared/bus.par");
+             PutLink(at / "link.par", at / "hops/hop.par");
+         },
+         "link.par", "shared/bus.par", std::errc{}},
+        {"link to a missing file",
+         [](const fs::path& at) {
+             fs::create_directory(at / "shared");
+             PutLink(at / "link.par", "shared/new.par");
+         },
+         "link.par", "shared/new.par", std::errc{}},
+        {"file of mode 0600", [](const fs::path& at) { PutFile(at / "bus.par", 0600); }, "bus.par", "bus.par",
+         std::errc{}},
+        {"file of another owner, saved by root",
+         [](const fs::path& at) {
+             PutFile(at / "bus.par", 0664);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown((at / "bus.par").c_str(), kNobody, kNobody), 0);
+             }
+         },
+         "bus.par", "bus.par", std::errc{}},
+        {"writable file in a folder that takes no new file",
+         [](const fs::path& at) {
+             PutFile(at / "bus.par", 0644);
+             ASSERT_EQ(::chmod(at.c_str(), 0555), 0);
+         },
+         "bus.par", "bus.par", std::errc{}, true},
+        {"the user's own <name>.tmp beside the file",
+         [](const fs::path& at) {
+             PutFile(at / "bus.par", 0644);
+             PutFile(at / "bus.par.tmp", 0644);
+         },
+         "bus.par", "bus.par", std::errc{}},
+        {"read-only file", [](const fs::path& at) { PutFile(at / "bus.par", 0444); }, "bus.par", "",
+         std::errc::permission_denied, true},
+        {"pipe nobody reads", [](const fs::path& at) { ASSERT_EQ(::mkfifo((at / "pipe").c_str(), 0600), 0); },
+         "pipe", "", std::errc::no_such_device_or_address},
+        {"device that takes no bytes", [](const fs::path&) {}, "/dev/full", "",
+         std::errc::no_space_on_device},
+        {"missing folder", [](const fs::path&) {}, "missing/out.par", "",
+         std::errc::no_such_file_or_directory},
     };
     const std::vector<BYTE> bytes = Pattern(100);
+    int row = 0;
     for (const auto& target : cases) {
+        SCOPED_TRACE(target.what);
+        const fs::path folder = m_folder.Path() / std::to_string(++row);
+        fs::create_directory(folder);
+        target.make(folder);
+        const std::string path = (folder / target.saveTo).string();
+        if (target.bound) {
+            GiveToBoundUser(folder);
+        }
+        const auto save = [&] { return ReplaceFile(path, bytes); };
+        Snapshot expected = Contents(folder);
         const std::error_code error =
-            ReturnsPromptly([&] { return ReplaceFile(target.path, bytes); }, m_fifo, O_RDONLY);
-        EXPECT_EQ(error, std::make_error_code(target.error)) << target.path;
+            ReturnsPromptly([&] { return target.bound ? AsBoundUser(save) : save(); }, path, O_RDONLY);
+        const Snapshot after = Contents(folder);
+
+        EXPECT_EQ(error.value(), static_cast<int>(target.error)) << error.message();
+        if (!target.changed.empty()) {
+            const Entry made{fs::file_type::regular, NewFileMode(), ::geteuid(), ::getegid(), {}};
+            expected.try_emplace(target.changed, made).first->second.content = bytes;
+        }
+        EXPECT_EQ(after, expected);
+        fs::permissions(folder, fs::perms::owner_all); // the scratch folder can go
     }
-    EXPECT_TRUE(StillAFifo());
 }
 
 TEST_F(FileIoTest, PipeWithAReaderGetsEveryByte) {

@@ -1,9 +1,9 @@
 #include "Globals.h"
 #include "LanguageFile.h"
 #include "LanguageFileInfo.h"
+#include "ScriptedUiServices.h"
 #include "StringTable.h"
 #include "TextServer.h"
-#include "ScriptedUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -258,6 +259,34 @@ TEST_F(TextServerTest, MissingFileIsReportedWithItsPath) {
     EXPECT_FALSE(server.LoadLanguageFile());
     ASSERT_EQ(ui.MessageTexts().size(), 1u);
     EXPECT_NE(ui.MessageTexts()[0].find(g_BaseDir + "/languages/9_mor.lan"), std::string::npos);
+}
+
+// Start-up reads the configured language file: a pipe there is refused at once, not waited on.
+TEST_F(TextServerTest, LanguageFileThatIsAPipeIsRefusedAtOnce) {
+    const std::string path = (dir / "languages/3_mor.lan").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    g_LanguageNumber = 3;
+    std::strcpy(g_LanguageName, "german");
+    CTextServer server;
+    EXPECT_FALSE(server.InitLanguage());
+    ASSERT_EQ(ui.MessageTexts().size(), 1u);
+    EXPECT_EQ(ui.MessageTexts()[0], "Cannot open the file " + path + ":\n" +
+                                        std::make_error_code(std::errc::invalid_argument).message());
+    EXPECT_EQ(server.LoadText(10002), CTextServer().LoadText(10002));
+}
+
+TEST_F(TextServerTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
+    fs::create_directory(dir / "shared");
+    std::ofstream(dir / "shared/english.lan") << "old file";
+    fs::create_symlink("../shared/english.lan", dir / "languages/1_mor.lan");
+    CTextServer server;
+    ASSERT_TRUE(server.SaveLanguageFile());
+    EXPECT_TRUE(ui.MessageTexts().empty());
+    EXPECT_TRUE(fs::is_symlink(dir / "languages/1_mor.lan"));
+    std::ifstream in(dir / "shared/english.lan", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(saved.starts_with("[FILEINFO]\n")) << saved.substr(0, 20);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shared"), fs::directory_iterator()), 1);
 }
 
 TEST_F(TextServerTest, LoadAsReferenceClearsTheRecord) {
