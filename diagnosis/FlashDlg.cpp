@@ -186,7 +186,7 @@ void CFlashDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
     case WM_FLASH_EXIT_DONE:
         return OnExitDone();
     case WM_FLASH_CLOSE:
-        return EndDialog(Accepted);
+        return EndDialog(ClosingResult());
     case WM_LINK_TERMINATED:
         return OnLinkTerminated();
     case WM_LINK_ERROR:
@@ -228,6 +228,12 @@ void CFlashDlg::SetWaitCursor(bool on) {
     } else {
         Ui().EndWaitCursor();
     }
+}
+
+// A write that ends before its erase has left the controller as it was: it ends as cancelled, so
+// that nothing follows it in the main window.
+int CFlashDlg::ClosingResult() const {
+    return m_nMode == kFlashModeWrite && !m_bDownloadStarted ? Rejected : Accepted;
 }
 
 void CFlashDlg::EndDialog(int result) {
@@ -441,7 +447,7 @@ void CFlashDlg::OnTransferFailed(UINT textId) {
     const bool checksum = last.requestId == kStartRoutineService && last.answerId == kNegativeAnswerId;
     ShowTextMessage(checksum ? kTextInvalidChecksum : textId);
     if (!g_pComm->IsConnected()) {
-        EndDialog(Accepted);
+        EndDialog(ClosingResult());
         return;
     }
     if (m_nMode == kFlashModeRead) {

@@ -44,6 +44,7 @@ class CFlashDlg : public CDialogBase {
     bool ChooseFile();
     void ApplyTexts();
     void SetWaitCursor(bool on);
+    int ClosingResult() const;
     void EndDialog(int result);
     bool Start(UINT doneMsg);
     std::vector<BYTE> TakeAnswer(std::size_t capacity);

@@ -475,9 +475,9 @@ void CDiagnosisDlg::OnConnect() {
         PostMessage(m_hWnd, WM_VERSION_REQUEST, 0, 0);
         return;
     }
-    m_toolBar->CheckButton(ID_TOOL_DISCONNECT, TRUE);
-    if (g_pCommLog != nullptr)
-        g_pCommLog->FlushLog();
+    // An earlier link's failure may still be on its way, and is dropped as stale: the window shows
+    // the link down itself, as that failure would have.
+    OnDisconnect();
     ShowText(kTextNoResponse);
 }
 

@@ -148,6 +148,7 @@ struct DroppedLine {
     int mode;
     bool application; // the controller runs its application: the angle blocks are saved first
     BYTE service;
+    int result; // a write that had not begun to erase ends as cancelled
 };
 
 class FlashDialogDroppedLine : public FlashDialog, public ::testing::WithParamInterface<DroppedLine> {};
@@ -173,7 +174,7 @@ TEST_P(FlashDialogDroppedLine, IsToldOnceAndEndsTheDialogWithoutSuccess) {
 
     const DialogRun run = Run(line.mode);
 
-    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_EQ(run.result, line.result);
     EXPECT_FALSE(run.programmed);
     EXPECT_FALSE(m_Comm->IsConnected());
     EXPECT_EQ(m_Ui.MessageTexts(), std::vector<std::string>{m_Texts.LoadText(10024)});
@@ -185,9 +186,11 @@ TEST_P(FlashDialogDroppedLine, IsToldOnceAndEndsTheDialogWithoutSuccess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flash, FlashDialogDroppedLine,
-                         ::testing::Values(DroppedLine{"Download", kFlashModeWrite, false, 0x36},
-                                           DroppedLine{"AngleBlockSave", kFlashModeWrite, true, 0xA0},
-                                           DroppedLine{"ReadFlash", kFlashModeRead, false, 0x21}),
+                         ::testing::Values(
+                             DroppedLine{"Download", kFlashModeWrite, false, 0x36, QDialog::Accepted},
+                             DroppedLine{"AngleBlockSave", kFlashModeWrite, true, 0xA0, QDialog::Rejected},
+                             DroppedLine{"AreaCheck", kFlashModeWrite, true, 0x21, QDialog::Rejected},
+                             DroppedLine{"ReadFlash", kFlashModeRead, false, 0x21, QDialog::Accepted}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The Intel HEX file that objcopy makes of `size` bytes placed at `address`.

@@ -47,6 +47,7 @@ constexpr std::uint8_t kModeService = 0xA2;
 constexpr std::uint8_t kStopService = 0x82;
 constexpr std::uint8_t kKelmReadParametersService = 0x23;
 constexpr std::uint8_t kDownloadRecordService = 0x36;
+constexpr std::uint8_t kReadBlockService = 0xA0;
 constexpr WPARAM kReconnectDelay = 300; // ms; the flash dialog asks for 3000
 constexpr std::chrono::milliseconds kReconnectTime{kReconnectDelay};
 constexpr auto kTelegramWait = 5s;
@@ -309,17 +310,29 @@ TEST_F(ControllerMessagesTest, ControllerGoneMidTransferResetsTheDisplayAndALate
     });
 }
 
-// The line goes dead during the download of Write Flash while the link thread is held after each
-// post: the flash dialog tells the failure once, and the main window shows the link down.
-TEST_F(ControllerMessagesTest, LineLostWhileProgrammingIsToldOnceAndShownInTheMainWindow) {
-    RunConnectedToMor([this](CDiagnosisDlg& window) {
+struct LineLoss {
+    const char* name;
+    std::uint8_t service; // the request the controller leaves unanswered
+    bool erased;          // the download had begun
+};
+
+class LineLostWhileProgramming : public ControllerMessagesTest,
+                                 public ::testing::WithParamInterface<LineLoss> {};
+
+// The line goes dead during Write Flash while the link thread is held after each post: the flash
+// dialog tells the failure once and the main window shows the link down. After the reconnect, the
+// questions about the angle values come only when the controller was erased.
+TEST_P(LineLostWhileProgramming, IsToldOnceAndAsksAfterTheReconnectOnlyWhenErased) {
+    const LineLoss& loss = GetParam();
+    RunConnectedToMor([&](CDiagnosisDlg& window) {
         const ScopedPostPause held(10ms);
         m_sim->SetFlashAreas({{0x8000, 0x8100}});
         const std::string file = (m_folder / "image.hex").string();
         std::ofstream(file, std::ios::binary)
             << HexRecordLine(kHexData, 0x8000, std::vector<BYTE>(16, 0x5A)) << kHexEndRecord;
-        m_sim->SetFault(sim::Fault{sim::FaultKind::HoldAnswer, kDownloadRecordService});
+        m_sim->SetFault(sim::Fault{sim::FaultKind::HoldAnswer, loss.service});
         m_ui.QueueOpenFileName(file);
+        m_ui.SetDefaultAnswer(MsgAnswer::No);
         std::vector<std::string> told = Messages();
 
         window.OnCommand(ID_WRITE_FLASH);
@@ -330,8 +343,20 @@ TEST_F(ControllerMessagesTest, LineLostWhileProgrammingIsToldOnceAndShownInTheMa
         told.push_back("Error code: 18 \r\nInvalid response data received!");
         EXPECT_EQ(Messages(), told);
         EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+
+        m_sim.reset(); // the controller is started again
+        StartController(sim::Family::Mor);
+        Connect(window);
+        EXPECT_EQ(CountStartingWith(Messages(), kWriteBackQuestion), loss.erased ? 1 : 0);
+        EXPECT_EQ(CountStartingWith(Messages(), "Please remember that the error memory"), loss.erased ? 1 : 0)
+            << ::testing::PrintToString(Messages());
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Flash, LineLostWhileProgramming,
+                         ::testing::Values(LineLoss{"AngleBlockSave", kReadBlockService, false},
+                                           LineLoss{"Download", kDownloadRecordService, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The controller is gone and the user connects again before the old link's failure is handled: that
 // failure, handled after the connect, leaves the new link up.
@@ -356,6 +381,34 @@ TEST_F(ControllerMessagesTest, TheOldLinksFailureLeavesTheNextLinkUp) {
         EXPECT_EQ(window.StatusBar()->Text(kStatusPartHardware), QString("MOR2X HW04"));
         for (const sim::ReceivedTelegram& t : m_sim->ReceivedTelegrams())
             EXPECT_NE(t.service, kStopService) << "the new link was stopped";
+    });
+}
+
+// The controller is gone and the user presses F2 before the window has heard of it, with the line
+// still dead: the link thread, held after its failure's post, is still ending when the connect
+// starts. That failure then names the link before the failed connect and is dropped, yet the
+// window shows the link down.
+TEST_F(ControllerMessagesTest, AFailedConnectBeforeTheOldLinksFailureShowsTheLinkDown) {
+    RunConnectedToMor([this](CDiagnosisDlg& window) {
+        const ScopedPostPause held(50ms);
+        const LPARAM oldLink = g_pComm->LinkNumber();
+        m_sim.reset();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (g_pComm->IsConnected() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_FALSE(g_pComm->IsConnected());
+        ASSERT_TRUE(window.StatusBar()->IsConnected()) << "not yet handled";
+
+        {
+            const ScopedDelayScale nobodyAnswers(0.1);
+            QTest::keyClick(&window, Qt::Key_F2);
+        }
+        ASSERT_TRUE(DeliverPosted());
+        EXPECT_NE(g_pComm->LinkNumber(), oldLink);
+        EXPECT_FALSE(g_pComm->IsConnected());
+        ExpectDisconnectedDisplay(window);
+        EXPECT_EQ(Messages().back(), kNoResponse);
+        EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
     });
 }
 
