@@ -37,51 +37,102 @@ class Descriptor {
     int m_fd;
 };
 
-// While it lives, a pipe whose reader has gone fails the write with EPIPE instead of ending the
-// program with SIGPIPE; the signal the write raised is taken before the mask is restored.
-class PipeSignalHeld {
+// While it lives, a write to a pipe whose reader has gone or past the file size limit fails with EPIPE
+// or EFBIG instead of ending the program with SIGPIPE or SIGXFSZ; the signals the writes raised are
+// taken before the mask is restored.
+class WriteSignalsHeld {
   public:
-    PipeSignalHeld() {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
+    WriteSignalsHeld() {
+        sigemptyset(&m_held);
+        sigemptyset(&m_raised);
         sigset_t pending;
-        m_pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
-    }
-    ~PipeSignalHeld() {
-        if (!m_pendingBefore) {
-            const timespec none{};
-            while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR) {
+        sigemptyset(&pending);
+        sigpending(&pending);
+        for (int signal : {SIGPIPE, SIGXFSZ}) {
+            sigaddset(&m_held, signal);
+            if (sigismember(&pending, signal) != 1) {
+                sigaddset(&m_raised, signal);
             }
+        }
+        pthread_sigmask(SIG_BLOCK, &m_held, &m_before);
+    }
+    ~WriteSignalsHeld() {
+        const timespec none{};
+        while (sigtimedwait(&m_raised, nullptr, &none) > 0 || errno == EINTR) {
         }
         pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
     }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+    WriteSignalsHeld(const WriteSignalsHeld&) = delete;
+    WriteSignalsHeld& operator=(const WriteSignalsHeld&) = delete;
 
   private:
-    sigset_t m_pipe{};
+    sigset_t m_held{};
+    sigset_t m_raised{}; // those not pending before, which only the writes can have raised
     sigset_t m_before{};
-    bool m_pendingBefore = false;
 };
 
-// Writes path as it is, for a device or a pipe, which a file of its name cannot replace, and for a
-// regular file whose folder takes no new file. The open does not wait: a pipe nobody reads fails with
-// ENXIO at once. The writes then wait for the reader.
-std::error_code WriteInPlace(const std::string& path, std::span<const BYTE> bytes, bool regular) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
+// Opens path for writing without waiting at the open: a pipe nobody reads fails with ENXIO at once.
+// The writes then wait for the reader. The descriptor, or -1 with errno set.
+int OpenToWrite(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags);
+    const int status = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Writes a device or a pipe, which a file of its name cannot replace.
+std::error_code WriteDevice(const std::string& path, std::span<const BYTE> bytes) {
+    Descriptor file(OpenToWrite(path, O_TRUNC));
     if (file.Get() < 0) {
         return LastError();
     }
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return LastError();
-    }
-    PipeSignalHeld held;
     if (auto error = WriteAll(file.Get(), bytes)) {
         return error;
     }
-    if (regular && ::fsync(file.Get()) != 0) {
+    return file.Close();
+}
+
+// Takes the room for length bytes, so that a full disk or the size limit fails the save before a
+// byte of the file changes. A file system that cannot leaves it to the writes.
+std::error_code Reserve(int fd, std::size_t length) {
+    if (length == 0) {
+        return {};
+    }
+    while (::fallocate(fd, 0, 0, static_cast<off_t>(length)) != 0) {
+        if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
+            return {};
+        }
+        if (errno != EINTR) {
+            return LastError();
+        }
+    }
+    return {};
+}
+
+// Writes a regular file over in place: its room first, then the bytes, then its new length. A save
+// that fails is cut back to the old length, so that one refused its room keeps its old bytes.
+std::error_code OverwriteFile(const std::string& path, std::span<const BYTE> bytes) {
+    Descriptor file(OpenToWrite(path, 0));
+    struct stat old {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &old) != 0) {
+        return LastError();
+    }
+    std::error_code error = Reserve(file.Get(), bytes.size());
+    if (!error) {
+        error = WriteAll(file.Get(), bytes);
+    }
+    if (error) {
+        ::ftruncate(file.Get(), old.st_size);
+        return error;
+    }
+    if (::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(file.Get()) != 0) {
         return LastError();
     }
     return file.Close();
@@ -136,15 +187,26 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
-// Gives the temporary file the owner, group and mode of the file it replaces (null for a new file),
-// then the bytes. Only a privileged user may give a file away: EPERM leaves the writer the owner.
+// Gives the temporary file the owner, group and mode of the file it replaces; EPERM where they cannot
+// all be the same (only a privileged user may give a file away).
+std::error_code TakeOwnerAndMode(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 && errno != EPERM) {
+        return LastError();
+    }
+    struct stat made {};
+    if (::fchmod(fd, replaced.st_mode & 07777) != 0 || ::fstat(fd, &made) != 0) {
+        return LastError();
+    }
+    const bool same = made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid &&
+                      (made.st_mode & 07777) == (replaced.st_mode & 07777);
+    return same ? std::error_code{} : std::make_error_code(std::errc::operation_not_permitted);
+}
+
+// The temporary file made the same as the file it replaces (null for a new file), then the bytes.
 std::error_code WriteTemporary(Descriptor& file, const struct stat* replaced, std::span<const BYTE> bytes) {
     if (replaced != nullptr) {
-        if (::fchown(file.Get(), replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM) {
-            return LastError();
-        }
-        if (::fchmod(file.Get(), replaced->st_mode & 07777) != 0) {
-            return LastError();
+        if (auto error = TakeOwnerAndMode(file.Get(), *replaced)) {
+            return error;
         }
     }
     if (auto error = WriteAll(file.Get(), bytes)) {
@@ -156,22 +218,14 @@ std::error_code WriteTemporary(Descriptor& file, const struct stat* replaced, st
     return file.Close();
 }
 
-bool FolderRefusesNewFiles(std::error_code error) {
-    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-           error == std::errc::read_only_file_system;
-}
-
 // Writes bytes to a temporary file beside target and renames it over target; replaced is the status
-// of the file target names, null for a new file. An existing file whose folder takes no new file is
-// written in place.
+// of the file target names, null for a new file. The temporary file does not outlive a failure.
 std::error_code WriteAndRename(const std::string& target, const struct stat* replaced,
                                std::span<const BYTE> bytes) {
     std::string tempPath;
     Descriptor file(CreateTemporary(target, tempPath));
     if (file.Get() < 0) {
-        const std::error_code error = LastError();
-        return replaced != nullptr && FolderRefusesNewFiles(error) ? WriteInPlace(target, bytes, true)
-                                                                   : error;
+        return LastError();
     }
     std::error_code error = WriteTemporary(file, replaced, bytes);
     if (!error && ::rename(tempPath.c_str(), target.c_str()) != 0) {
@@ -181,6 +235,12 @@ std::error_code WriteAndRename(const std::string& target, const struct stat* rep
         ::unlink(tempPath.c_str());
     }
     return error;
+}
+
+// The folder takes no new file or refuses the rename, or the new file cannot be what the old was.
+bool RenameRefused(std::error_code error) {
+    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+           error == std::errc::read_only_file_system;
 }
 
 // Reads fd to its end; file_too_large once more than maxBytes arrived.
@@ -204,6 +264,14 @@ std::error_code ReadAll(int fd, std::size_t maxBytes, std::vector<BYTE>& bytes) 
     }
 }
 
+// The error of a stat call that returned result, or invalid_argument for what is no regular file.
+std::error_code RegularFileStatus(int result, const struct stat& status) {
+    if (result != 0) {
+        return LastError();
+    }
+    return S_ISREG(status.st_mode) ? std::error_code{} : std::make_error_code(std::errc::invalid_argument);
+}
+
 } // namespace
 
 std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes) {
@@ -212,17 +280,19 @@ std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
 
 std::error_code ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<BYTE>& bytes) {
     bytes.clear();
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    // Looked at before the open, which would change a serial line's modem lines; and again after it,
+    // as the path may name another file by then. Non-blocking, so that a FIFO put there meanwhile
+    // does not wait for a writer.
+    struct stat status {};
+    if (auto error = RegularFileStatus(::stat(path.c_str(), &status), status)) {
+        return error;
+    }
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) {
         return LastError();
     }
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
-        return LastError();
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return std::make_error_code(std::errc::invalid_argument);
+    if (auto error = RegularFileStatus(::fstat(file.Get(), &status), status)) {
+        return error;
     }
     if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
         return std::make_error_code(std::errc::file_too_large);
@@ -249,6 +319,7 @@ std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes
     if (auto error = FollowLinks(path, target)) {
         return error;
     }
+    WriteSignalsHeld held;
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
         return errno == ENOENT ? WriteAndRename(target, nullptr, bytes) : LastError();
@@ -257,9 +328,13 @@ std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes
         return LastError();
     }
     if (!S_ISREG(status.st_mode)) {
-        return WriteInPlace(target, bytes, false);
+        return WriteDevice(target, bytes);
     }
-    return WriteAndRename(target, &status, bytes);
+    if (status.st_nlink != 1) {
+        return OverwriteFile(target, bytes);
+    }
+    const std::error_code error = WriteAndRename(target, &status, bytes);
+    return RenameRefused(error) ? OverwriteFile(target, bytes) : error;
 }
 
 std::string FileErrorText(const std::string& path, std::error_code error) {

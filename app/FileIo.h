@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-// Reads all of the regular file at path into bytes, without waiting at the open: invalid_argument for
-// anything else (a FIFO, a device, a folder).
+// Reads all of the regular file at path into bytes: invalid_argument for anything else (a FIFO, a
+// device, a folder), which is not opened.
 std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes);
 
 // The same for a file of at most maxBytes, checked before anything is read: file_too_large for a
@@ -16,12 +16,14 @@ std::error_code ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
 std::error_code ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<BYTE>& bytes);
 
 // Writes bytes to the file path names, following its symbolic links (a link to a missing file makes
-// that file, the links stay links). The bytes go to a new file of a name no other file has in the
-// target's folder, which then is renamed over the target, so the target holds either its old or its
-// new contents; it keeps its mode, and its owner and group where the user may give them. No other
-// file is touched. An existing target that may not be written is refused; a regular one whose folder
-// takes no new file is written in place, as is one that is no regular file (a device, a pipe): a pipe
-// that nobody reads fails at once with ENXIO, as a reader that leaves before the end fails with EPIPE.
+// that file, the links stay links). Where the new file can be all the old one was (one name, the same
+// owner, group and mode), the bytes go to a new file of a name no other file has in the target's
+// folder, which then is renamed over the target, so the target holds either its old or its new
+// contents. Otherwise, and where the folder takes no new file or refuses the rename, the file is
+// written in place: its room is taken first where the file system can, so that a full disk or the
+// size limit leaves it as it was. No other file is touched. An existing target that may not be
+// written is refused. One that is no regular file (a device, a pipe) is written as it is: a pipe that
+// nobody reads fails at once with ENXIO, as a reader that leaves before the end fails with EPIPE.
 std::error_code ReplaceFile(const std::string& path, std::span<const BYTE> bytes);
 
 // Writes all of bytes to an open descriptor.

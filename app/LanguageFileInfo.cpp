@@ -1,12 +1,12 @@
 #include "LanguageFileInfo.h"
 
 #include "Codepage.h"
+#include "FileIo.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -103,13 +103,9 @@ std::optional<LanguageInfo> ParseLanguageFileInfo(std::string_view file) {
 }
 
 std::optional<LanguageInfo> ReadLanguageFileInfo(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<BYTE> bytes;
+    if (ReadWholeFile(path, bytes)) {
         return std::nullopt;
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return ParseLanguageFileInfo(bytes);
+    return ParseLanguageFileInfo(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

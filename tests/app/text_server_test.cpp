@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -273,6 +276,18 @@ TEST_F(TextServerTest, LanguageFileThatIsAPipeIsRefusedAtOnce) {
     EXPECT_EQ(ui.MessageTexts()[0], "Cannot open the file " + path + ":\n" +
                                         std::make_error_code(std::errc::invalid_argument).message());
     EXPECT_EQ(server.LoadText(10002), CTextServer().LoadText(10002));
+}
+
+// The language list reads each file's header: a pipe there is refused at once, not waited on.
+TEST_F(TextServerTest, LanguageHeaderOfAPipeIsRefusedAtOnce) {
+    const std::string path = (dir / "languages/3_mor.lan").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return ReadLanguageFileInfo(path); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "still waiting on " << path;
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)); // the reader sees the end
+    }
+    EXPECT_FALSE(reading.get());
 }
 
 TEST_F(TextServerTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
