@@ -154,6 +154,16 @@ class ControllerMessagesTest : public MainWindowTest {
         PostMessage(window.Handle(), msg, wParam, 0);
     }
     // The display of a window without a link.
+    // The controller goes; returns as soon as the link is down. No event runs meanwhile, so the
+    // window has not heard of it yet.
+    void LoseTheControllerUnheard(CDiagnosisDlg& window) {
+        m_sim.reset();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (g_pComm->IsConnected() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_FALSE(g_pComm->IsConnected());
+        ASSERT_TRUE(window.StatusBar()->IsConnected()) << "not yet handled";
+    }
     static void ExpectDisconnectedDisplay(CDiagnosisDlg& window) {
         EXPECT_FALSE(window.StatusBar()->IsLedLit(kStatusPartConnectedLed));
         EXPECT_EQ(window.StatusBar()->Text(kStatusPartVersion), QString());
@@ -364,13 +374,7 @@ TEST_F(ControllerMessagesTest, TheOldLinksFailureLeavesTheNextLinkUp) {
     RunConnectedToMor([this](CDiagnosisDlg& window) {
         const ScopedPostPause held(10ms);
         const LPARAM oldLink = g_pComm->LinkNumber();
-        m_sim.reset();
-        // No event runs meanwhile, so the failure stays queued until after the connect.
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (g_pComm->IsConnected() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        ASSERT_FALSE(g_pComm->IsConnected());
-        EXPECT_TRUE(window.StatusBar()->IsConnected()) << "not yet handled";
+        ASSERT_NO_FATAL_FAILURE(LoseTheControllerUnheard(window));
 
         StartController(sim::Family::Mor);
         Connect(window);
@@ -392,12 +396,7 @@ TEST_F(ControllerMessagesTest, AFailedConnectBeforeTheOldLinksFailureShowsTheLin
     RunConnectedToMor([this](CDiagnosisDlg& window) {
         const ScopedPostPause held(50ms);
         const LPARAM oldLink = g_pComm->LinkNumber();
-        m_sim.reset();
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (g_pComm->IsConnected() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        ASSERT_FALSE(g_pComm->IsConnected());
-        ASSERT_TRUE(window.StatusBar()->IsConnected()) << "not yet handled";
+        ASSERT_NO_FATAL_FAILURE(LoseTheControllerUnheard(window));
 
         {
             const ScopedDelayScale nobodyAnswers(0.1);
