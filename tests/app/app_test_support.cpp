@@ -1,9 +1,14 @@
 #include "app_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
+#include <unistd.h>
 
 ScratchFolder::ScratchFolder() : m_previous(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelmcom-app-XXXXXX").string();
@@ -28,4 +33,22 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::error_code ReturnsPromptly(const std::function<std::error_code()>& call, const std::string& fifo,
+                                int otherEnd) {
+    auto running = std::async(std::launch::async, call);
+    if (running.wait_for(kHangLimit) == std::future_status::ready) {
+        return running.get();
+    }
+    ADD_FAILURE() << "still waiting on " << fifo;
+    const int fd = ::open(fifo.c_str(), otherEnd | O_NONBLOCK | O_CLOEXEC);
+    if (otherEnd == O_WRONLY) {
+        ::close(fd); // the reader sees the end at once
+    }
+    const std::error_code error = running.get();
+    if (otherEnd == O_RDONLY) {
+        ::close(fd);
+    }
+    return error;
 }

@@ -28,9 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A call that waits on a pipe never returns by itself; this is far beyond any that does not.
-constexpr auto kHangLimit = std::chrono::seconds(10);
-
 std::vector<BYTE> Pattern(std::size_t size) {
     std::vector<BYTE> bytes(size);
     for (std::size_t i = 0; i < size; ++i) {
@@ -41,26 +38,6 @@ std::vector<BYTE> Pattern(std::size_t size) {
 
 // More than a pipe holds, so the writer cannot end before the reader has taken most of it.
 const std::vector<BYTE> kLarge = Pattern(1 << 20);
-
-// The result of call, run on a thread of its own. A call still waiting after the limit fails the
-// test and is let go by opening the FIFO's other end (otherEnd: O_RDONLY or O_WRONLY).
-std::error_code ReturnsPromptly(const std::function<std::error_code()>& call, const std::string& fifo,
-                                int otherEnd) {
-    auto running = std::async(std::launch::async, call);
-    if (running.wait_for(kHangLimit) == std::future_status::ready) {
-        return running.get();
-    }
-    ADD_FAILURE() << "still waiting on " << fifo;
-    const int fd = ::open(fifo.c_str(), otherEnd | O_NONBLOCK | O_CLOEXEC);
-    if (otherEnd == O_WRONLY) {
-        ::close(fd); // the reader sees the end at once
-    }
-    const std::error_code error = running.get();
-    if (otherEnd == O_RDONLY) {
-        ::close(fd);
-    }
-    return error;
-}
 
 class FileIoTest : public ::testing::Test {
   protected:

@@ -4,16 +4,16 @@
 #include "ScriptedUiServices.h"
 #include "StringTable.h"
 #include "TextServer.h"
+#include "app_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,12 +282,14 @@ TEST_F(TextServerTest, LanguageFileThatIsAPipeIsRefusedAtOnce) {
 TEST_F(TextServerTest, LanguageHeaderOfAPipeIsRefusedAtOnce) {
     const std::string path = (dir / "languages/3_mor.lan").string();
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    auto reading = std::async(std::launch::async, [&] { return ReadLanguageFileInfo(path); });
-    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << "still waiting on " << path;
-        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)); // the reader sees the end
-    }
-    EXPECT_FALSE(reading.get());
+    std::optional<LanguageInfo> info;
+    ReturnsPromptly(
+        [&] {
+            info = ReadLanguageFileInfo(path);
+            return std::error_code{};
+        },
+        path, O_WRONLY);
+    EXPECT_FALSE(info);
 }
 
 TEST_F(TextServerTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
